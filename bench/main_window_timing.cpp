@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "app/services/desktop_seam.h"
-#include "app/services/shared_state.h"
+#include "base/desktop_seam.h"
+#include "base/shared_state.h"
 #include "sample_site.h"
-#include "ui/main/main_window.h"
+#include "gui/main/main_window.h"
 #include "ui_MainWindow.h"
 
 namespace {

@@ -7,13 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/services/regex_pattern.h"
+#include "support/regex_pattern.h"
 #include "scrape/book_info_page.h"
 #include "scrape/category_page.h"
 #include "scrape/chapter_list_page.h"
 #include "scrape/chapter_page.h"
 #include "scrape/clean_html_text.h"
-#include "scrape/gbk_literal.h"
+#include "base/gbk_literal.h"
 #include "scrape/html_sanitizer.h"
 #include "scrape/ranking_page.h"
 #include "scrape/search_page.h"

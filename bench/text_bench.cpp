@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "scrape/gbk_text.h"
+#include "base/gbk_text.h"
 #include "scrape/markers.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "app/app_options.h"
 #include "app/demo_site.h"
-#include "app/qt_desktop_seam.h"
-#include "app/services/shared_state.h"
-#include "ui/main/main_window.h"
-#include "ui/reader/open_reader.h"
+#include "gui/kit/qt_desktop_seam.h"
+#include "base/shared_state.h"
+#include "gui/main/main_window.h"
+#include "gui/reader/open_reader.h"
 
 namespace {
 

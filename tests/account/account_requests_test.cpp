@@ -5,10 +5,10 @@
 
 #include "account/account_messages.h"
 #include "account/login.h"
-#include "account/member_panel.h"
+#include "account/member_info.h"
 #include "account/sign_up.h"
 #include "account_test_env.h"
-#include "scrape/gbk_literal.h"
+#include "base/gbk_literal.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "account/login.h"
-#include "account/member_panel.h"
+#include "account/member_info.h"
 #include "account/remembered_login.h"
 #include "account/sign_up.h"
 #include "account_test_env.h"
 #include "net/cookie_store.h"
-#include "net/form_encoding.h"
+#include "base/form_encoding.h"
 #include "net/site_cookies.h"
 #include "sample_site.h"
-#include "scrape/gbk_literal.h"
+#include "base/gbk_literal.h"
 #include "store/ini_file.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services/desktop_seam.h"
+#include "base/desktop_seam.h"
 #include "support/private_home.h"
 
 class AccountTest : public PrivateHomeTest {

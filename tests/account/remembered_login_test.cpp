@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "account_test_env.h"
-#include "scrape/gbk_literal.h"
+#include "base/gbk_literal.h"
 #include "store/ini_file.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "recording_seam.h"
 
-#include "app/text_convert.h"
+#include "gui/kit/text_convert.h"
 
 std::shared_ptr<RecordingSeam> RecordingSeam::Install() {
   auto seam = std::make_shared<RecordingSeam>();

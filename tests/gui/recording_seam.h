@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/services/desktop_seam.h"
+#include "base/desktop_seam.h"
 
 class RecordingSeam final : public DesktopSeam {
  public:

@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 
-#include "app/services/shared_state.h"
+#include "base/shared_state.h"
 #include "sample_site.h"
 #include "test_paths.h"
 

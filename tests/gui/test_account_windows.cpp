@@ -12,17 +12,17 @@
 #include <functional>
 
 #include "account/remembered_login.h"
-#include "account/widgets/register_window.h"
-#include "app/services/shared_state.h"
-#include "app/text_convert.h"
-#include "app/widgets/click_label.h"
+#include "gui/account/register_window.h"
+#include "base/shared_state.h"
+#include "gui/kit/text_convert.h"
+#include "gui/kit/click_label.h"
 #include "net/cookie_store.h"
 #include "sample_site.h"
-#include "scrape/charset.h"
+#include "base/charset.h"
 #include "site_facts.h"
 #include "site_fixture.h"
 #include "store/known_folders.h"
-#include "ui/main/main_window.h"
+#include "gui/main/main_window.h"
 #include "ui_MainWindow.h"
 #include "ui_RegisterWindow.h"
 

@@ -5,18 +5,18 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/services/shared_state.h"
-#include "app/text_convert.h"
-#include "app/widgets/click_label.h"
-#include "net/form_encoding.h"
+#include "base/shared_state.h"
+#include "gui/kit/text_convert.h"
+#include "gui/kit/click_label.h"
+#include "base/form_encoding.h"
 #include "notices/notice_files.h"
 #include "notices/ticker_lists.h"
 #include "sample_site.h"
-#include "scrape/charset.h"
-#include "scrape/gbk_literal.h"
+#include "base/charset.h"
+#include "base/gbk_literal.h"
 #include "site_facts.h"
 #include "site_fixture.h"
-#include "ui/main/main_window.h"
+#include "gui/main/main_window.h"
 #include "ui_MainWindow.h"
 
 namespace {

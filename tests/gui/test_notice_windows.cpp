@@ -7,15 +7,15 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/services/shared_state.h"
-#include "app/text_convert.h"
-#include "app/widgets/link_label.h"
+#include "base/shared_state.h"
+#include "gui/kit/text_convert.h"
+#include "gui/kit/link_label.h"
 #include "notices/notice_files.h"
 #include "notices/ticker_lists.h"
-#include "notices/widgets/about_window.h"
+#include "gui/notices/about_window.h"
 #include "site_facts.h"
 #include "site_fixture.h"
-#include "ui/reader/reader_window.h"
+#include "gui/reader/reader_window.h"
 #include "ui_AboutWindow.h"
 #include "ui_ReaderWindow.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/services/job.h"
+#include "base/job.h"
 #include "loopback_server.h"
 #include "net/http_read_file.h"
 #include "net/request_limits.h"

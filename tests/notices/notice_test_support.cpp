@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "scrape/charset.h"
+#include "base/charset.h"
 
 NoticeServer::NoticeServer() : server_(std::make_unique<httplib::Server>()) {
   server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {

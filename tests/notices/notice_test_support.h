@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/services/desktop_seam.h"
-#include "scrape/gbk_text.h"
+#include "base/desktop_seam.h"
+#include "base/gbk_text.h"
 
 namespace httplib {
 class Server;

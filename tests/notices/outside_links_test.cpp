@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/services/shared_state.h"
+#include "base/shared_state.h"
 #include "notice_test_support.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "net/site_request.h"
 #include "pages.h"
-#include "scrape/gbk_literal.h"
+#include "base/gbk_literal.h"
 #include "site_facts.h"
 
 extern char** environ;

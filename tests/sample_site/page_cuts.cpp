@@ -1,7 +1,7 @@
 #include "page_cuts.h"
 
-#include "app/services/regex_pattern.h"
-#include "scrape/gbk_literal.h"
+#include "support/regex_pattern.h"
+#include "base/gbk_literal.h"
 #include "scrape/markers.h"
 
 namespace site_test {

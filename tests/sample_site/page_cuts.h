@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "scrape/gbk_text.h"
+#include "base/gbk_text.h"
 
 namespace site_test {
 

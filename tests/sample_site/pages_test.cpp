@@ -5,14 +5,14 @@
 
 #include <set>
 
-#include "app/services/xml_document.h"
+#include "base/xml_document.h"
 #include "cover_image.h"
 #include "made_up_text.h"
 #include "misbehaviour.h"
 #include "page_cuts.h"
 #include "pages.h"
-#include "scrape/charset.h"
-#include "scrape/gbk_literal.h"
+#include "base/charset.h"
+#include "base/gbk_literal.h"
 #include "scrape/markers.h"
 #include "site_facts.h"
 

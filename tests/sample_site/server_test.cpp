@@ -8,16 +8,16 @@
 #include <chrono>
 #include <thread>
 
-#include "app/services/xml_document.h"
+#include "base/xml_document.h"
 #include "net/cookie_store.h"
-#include "net/form_encoding.h"
+#include "base/form_encoding.h"
 #include "net/http_read_file.h"
 #include "net/site_request.h"
 #include "net/transfer.h"
 #include "page_cuts.h"
 #include "sample_site.h"
-#include "scrape/charset.h"
-#include "scrape/gbk_literal.h"
+#include "base/charset.h"
+#include "base/gbk_literal.h"
 #include "scrape/markers.h"
 
 using namespace sample_site;

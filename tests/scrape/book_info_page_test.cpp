@@ -4,7 +4,7 @@
 
 #include "page_fixtures.h"
 #include "scrape/clean_html_text.h"
-#include "scrape/gbk_literal.h"
+#include "base/gbk_literal.h"
 #include "scrape/markers.h"
 
 namespace {

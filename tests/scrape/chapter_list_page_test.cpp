@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/services/regex_pattern.h"
+#include "support/regex_pattern.h"
 #include "page_fixtures.h"
-#include "scrape/gbk_literal.h"
+#include "base/gbk_literal.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "page_fixtures.h"
-#include "scrape/gbk_literal.h"
+#include "base/gbk_literal.h"
 #include "scrape/reading_page.h"
 
 namespace {

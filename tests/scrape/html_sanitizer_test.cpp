@@ -5,7 +5,7 @@
 #include <random>
 
 #include "page_fixtures.h"
-#include "scrape/gbk_literal.h"
+#include "base/gbk_literal.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "app/services/regex_pattern.h"
+#include "support/regex_pattern.h"
 #include "page_fixtures.h"
-#include "scrape/gbk_literal.h"
+#include "base/gbk_literal.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "scrape/charset.h"
+#include "base/charset.h"
 #include "test_paths.h"
 
 GbkText ReadFixturePage(std::string_view name) {

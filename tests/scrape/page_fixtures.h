@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "scrape/gbk_text.h"
+#include "base/gbk_text.h"
 
 // The bytes of tests/data/pages/<name>; fails the running test when the file
 // cannot be read.

@@ -10,7 +10,7 @@
 #include "scrape/category_page.h"
 #include "scrape/chapter_list_page.h"
 #include "scrape/chapter_page.h"
-#include "scrape/gbk_literal.h"
+#include "base/gbk_literal.h"
 #include "scrape/html_sanitizer.h"
 #include "scrape/ranking_page.h"
 #include "scrape/search_page.h"

@@ -14,7 +14,7 @@
 #include "pages.h"
 #include "sample_site.h"
 #include "scrape/chapter_page.h"
-#include "scrape/charset.h"
+#include "base/charset.h"
 #include "scrape/reading_page.h"
 #include "scrape_tool_path.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "scrape/gbk_literal.h"
+#include "base/gbk_literal.h"
 #include "store_test_env.h"
 
 namespace {

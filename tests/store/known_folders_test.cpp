@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/services/desktop_seam.h"
-#include "scrape/gbk_literal.h"
+#include "base/desktop_seam.h"
+#include "base/gbk_literal.h"
 #include "store/environment.h"
 #include "store_test_env.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "scrape/gbk_literal.h"
+#include "base/gbk_literal.h"
 #include "store_test_env.h"
 
 namespace fs = std::filesystem;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services/desktop_seam.h"
+#include "base/desktop_seam.h"
 
 class PrivateHomeTest : public ::testing::Test {
  protected:

@@ -5,7 +5,7 @@
 #include "page_parts.h"
 #include "pages.h"
 #include "random.h"
-#include "scrape/gbk_literal.h"
+#include "base/gbk_literal.h"
 
 namespace sample_site {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "made_up_text.h"
 #include "random.h"
-#include "scrape/charset.h"
-#include "scrape/gbk_literal.h"
+#include "base/charset.h"
+#include "base/gbk_literal.h"
 #include "site_facts.h"
 
 namespace sample_site {

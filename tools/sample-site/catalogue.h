@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scrape/gbk_text.h"
+#include "base/gbk_text.h"
 
 namespace sample_site {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "scrape/gbk_text.h"
+#include "base/gbk_text.h"
 
 namespace sample_site {
 

@@ -5,8 +5,8 @@
 #include "made_up_text.h"
 #include "page_parts.h"
 #include "pages.h"
-#include "scrape/charset.h"
-#include "scrape/gbk_literal.h"
+#include "base/charset.h"
+#include "base/gbk_literal.h"
 #include "site_paths.h"
 
 namespace sample_site {

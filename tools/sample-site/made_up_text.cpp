@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "scrape/charset.h"
-#include "scrape/gbk_literal.h"
+#include "base/charset.h"
+#include "base/gbk_literal.h"
 
 namespace sample_site {
 namespace {

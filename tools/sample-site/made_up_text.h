@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "random.h"
-#include "scrape/gbk_text.h"
+#include "base/gbk_text.h"
 
 namespace sample_site {
 

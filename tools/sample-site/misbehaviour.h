@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "scrape/gbk_text.h"
+#include "base/gbk_text.h"
 
 namespace sample_site {
 

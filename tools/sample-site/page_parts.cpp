@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "made_up_text.h"
-#include "scrape/gbk_literal.h"
+#include "base/gbk_literal.h"
 
 namespace sample_site {
 

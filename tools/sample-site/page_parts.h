@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "scrape/gbk_text.h"
+#include "base/gbk_text.h"
 
 namespace sample_site {
 

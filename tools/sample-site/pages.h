@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "catalogue.h"
-#include "scrape/gbk_text.h"
+#include "base/gbk_text.h"
 #include "site_paths.h"
 
 namespace sample_site {

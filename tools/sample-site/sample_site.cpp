@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "net/form_encoding.h"
+#include "base/form_encoding.h"
 #include "random.h"
-#include "scrape/charset.h"
-#include "scrape/gbk_literal.h"
+#include "base/charset.h"
+#include "base/gbk_literal.h"
 
 namespace sample_site {
 namespace {

@@ -1,6 +1,6 @@
 #include "site_paths.h"
 
-#include "net/form_encoding.h"
+#include "base/form_encoding.h"
 
 namespace sample_site {
 namespace {

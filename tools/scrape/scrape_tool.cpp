@@ -12,7 +12,7 @@
 #include "scrape/category_page.h"
 #include "scrape/chapter_list_page.h"
 #include "scrape/chapter_page.h"
-#include "scrape/charset.h"
+#include "base/charset.h"
 #include "scrape/ranking_page.h"
 #include "scrape/reading_page.h"
 #include "scrape/search_page.h"
