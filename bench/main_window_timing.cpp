@@ -18,15 +18,15 @@
 
 #include "base/desktop_seam.h"
 #include "base/shared_state.h"
-#include "sample_site.h"
+#include "form_seam.h"
 #include "gui/main/main_window.h"
-#include "ui_MainWindow.h"
+#include "sample_site.h"
 
 namespace {
 
 bool Idle(MainWindow& w) {
-  return !w.ListLoadRunning() && w.form().SearchButton->isEnabled() &&
-         w.form().LoadingPanel->isHidden();
+  return !w.ListLoadRunning() && FormOf(w).SearchButton->isEnabled() &&
+         FormOf(w).LoadingPanel->isHidden();
 }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
@@ -80,10 +80,10 @@ int main(int argc, char** argv) {
   clock.start();
   MainWindow window;
   window.show();
-  WaitFor([&] { return window.form().BookListView->topLevelItemCount() > 0; });
+  WaitFor([&] { return FormOf(window).BookListView->topLevelItemCount() > 0; });
   const qint64 firstRowMs = clock.elapsed();
   WaitFor([&] { return Idle(window); });
-  const int rowsPerPage = window.form().BookListView->topLevelItemCount();
+  const int rowsPerPage = FormOf(window).BookListView->topLevelItemCount();
 
   const ListLabel* label = nullptr;
   for (const ListLabel& l : MainWindow::ListLabels()) {
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     load.start();
     QTest::mouseRelease(window.Label(*label), Qt::LeftButton, {}, QPoint(4, 4));
     WaitFor([&] {
-      return Idle(window) && window.form().BookListView->topLevelItemCount() == rowsPerPage;
+      return Idle(window) && FormOf(window).BookListView->topLevelItemCount() == rowsPerPage;
     });
     loadsMs.push_back(load.nsecsElapsed() / 1e6);
   }

@@ -12,19 +12,18 @@
 #include <functional>
 
 #include "account/remembered_login.h"
-#include "gui/account/register_window.h"
+#include "base/charset.h"
 #include "base/shared_state.h"
-#include "gui/kit/text_convert.h"
+#include "form_seam.h"
+#include "gui/account/register_window.h"
 #include "gui/kit/click_label.h"
+#include "gui/kit/text_convert.h"
+#include "gui/main/main_window.h"
 #include "net/cookie_store.h"
 #include "sample_site.h"
-#include "base/charset.h"
 #include "site_facts.h"
 #include "site_fixture.h"
 #include "store/known_folders.h"
-#include "gui/main/main_window.h"
-#include "ui_MainWindow.h"
-#include "ui_RegisterWindow.h"
 
 namespace {
 
@@ -40,10 +39,10 @@ void Release(QWidget* label) {
 enum class Place { kBookmarks, kLogin, kMember };
 
 bool Shows(MainWindow& w, Place place) {
-  const auto& f = w.form();
+  const auto& f = FormOf(w);
   return f.bookmarkGroup->isVisible() == (place == Place::kBookmarks) &&
-         f.LoginPanel->isVisible() == (place == Place::kLogin) &&
-         f.MemberPanel->isVisible() == (place == Place::kMember);
+         LoginPanelOf(w).isVisible() == (place == Place::kLogin) &&
+         MemberPanelOf(w).isVisible() == (place == Place::kMember);
 }
 
 QString UserIniPath() {
@@ -98,22 +97,23 @@ class TestAccountWindows : public QObject {
   // The user's way to the login: the bookmark group's "会员登录" link.
   MainWindow& StartAtLogin() {
     MainWindow& w = StartWindow();
-    Release(w.form().MemberLoginLabel);
+    Release(FormOf(w).MemberLoginLabel);
     return w;
   }
 
   // Fills the login panel and clicks LoginButton; the click returns once the
   // login has been answered.
   static void LogInAs(MainWindow& w, const QString& name, const QString& password, bool remember) {
-    w.form().UserNameEdit->setText(name);
-    w.form().PasswordEdit->setText(password);
-    w.form().RememberPasswordCheck->setChecked(remember);
-    QTest::mouseClick(w.form().LoginButton, Qt::LeftButton);
+    LoginFormOf(w).UserNameEdit->setText(name);
+    LoginFormOf(w).PasswordEdit->setText(password);
+    LoginFormOf(w).RememberPasswordCheck->setChecked(remember);
+    QTest::mouseClick(LoginFormOf(w).LoginButton, Qt::LeftButton);
   }
 
   static bool MemberShown(MainWindow& w, const QString& name, const QString& level) {
     return WaitFor([&] {
-      return w.form().MemberNameLabel->text() == name && w.form().MemberLevelLabel->text() == level;
+      return MemberFormOf(w).MemberNameLabel->text() == name &&
+             MemberFormOf(w).MemberLevelLabel->text() == level;
     });
   }
 
@@ -138,21 +138,21 @@ class TestAccountWindows : public QObject {
       }
     });
     poll.start(5);
-    QTest::mouseClick(w.form().SignUpButton, Qt::LeftButton);
+    QTest::mouseClick(LoginFormOf(w).SignUpButton, Qt::LeftButton);
     return leftOpen;
   }
 
   static void FillSignUp(RegisterWindow& dialog, const QString& name, const QString& password,
                          const QString& repeated, const QString& email) {
-    dialog.form().RegisterUserNameEdit->setText(name);
-    dialog.form().RegisterPasswordEdit->setText(password);
-    dialog.form().RegisterRepeatPasswordEdit->setText(repeated);
-    dialog.form().RegisterEmailEdit->setText(email);
+    FormOf(dialog).RegisterUserNameEdit->setText(name);
+    FormOf(dialog).RegisterPasswordEdit->setText(password);
+    FormOf(dialog).RegisterRepeatPasswordEdit->setText(repeated);
+    FormOf(dialog).RegisterEmailEdit->setText(email);
   }
 
   static bool ButtonsEnabled(RegisterWindow& dialog) {
-    return dialog.form().RegisterSubmitButton->isEnabled() &&
-           dialog.form().RegisterCancelButton->isEnabled();
+    return FormOf(dialog).RegisterSubmitButton->isEnabled() &&
+           FormOf(dialog).RegisterCancelButton->isEnabled();
   }
 
  private slots:
@@ -188,21 +188,22 @@ class TestAccountWindows : public QObject {
     // A box typed into before the job runs shows whether the job wrote it.
     window_ = std::make_unique<MainWindow>();
     if (!fileExists) {
-      window_->form().UserNameEdit->setText(userName);
-      window_->form().PasswordEdit->setText(password);
+      LoginFormOf(*window_).UserNameEdit->setText(userName);
+      LoginFormOf(*window_).PasswordEdit->setText(password);
     } else {
-      window_->form().PasswordEdit->setText("stale");
+      LoginFormOf(*window_).PasswordEdit->setText("stale");
     }
     window_->show();
     MainWindow& w = *window_;
     QTest::qWait(200);
     QVERIFY(WaitFor([&] {
-      return w.form().UserNameEdit->text() == userName && w.form().PasswordEdit->text() == password;
+      return LoginFormOf(w).UserNameEdit->text() == userName &&
+             LoginFormOf(w).PasswordEdit->text() == password;
     }));
     // Nothing else happens: no login, the check box as the form set it, no
     // file made, the bookmarks still in their place.
     QVERIFY(RequestsTo(*fixture_, "/login.php").empty());
-    QVERIFY(w.form().RememberPasswordCheck->isChecked());
+    QVERIFY(LoginFormOf(w).RememberPasswordCheck->isChecked());
     QCOMPARE(QFile::exists(UserIniPath()), fileExists);
     QVERIFY(Shows(w, Place::kBookmarks));
   }
@@ -210,11 +211,12 @@ class TestAccountWindows : public QObject {
   void theLoginIsReachedFromTheBookmarksAndLeftAgain() {
     MainWindow& w = StartWindow();
     QVERIFY(Shows(w, Place::kBookmarks));
-    QCOMPARE(w.form().MemberLoginLabel->text(), U("会员登录"));
-    Release(w.form().MemberLoginLabel);
+    QCOMPARE(FormOf(w).MemberLoginLabel->text(), U("会员登录"));
+    Release(FormOf(w).MemberLoginLabel);
     QVERIFY(Shows(w, Place::kLogin));
-    QCOMPARE(w.form().LoginPanel->geometry(), w.form().bookmarkGroup->geometry());
-    Release(w.form().BackToBookmarksLabel);
+    QCOMPARE(LoginPanelOf(w).geometry(), FormOf(w).bookmarkGroup->geometry());
+    QCOMPARE(MemberPanelOf(w).geometry(), FormOf(w).bookmarkGroup->geometry());
+    Release(LoginFormOf(w).BackToBookmarksLabel);
     QVERIFY(Shows(w, Place::kBookmarks));
   }
 
@@ -267,7 +269,7 @@ class TestAccountWindows : public QObject {
     const GbkText earlier = "[user]\r\nusername=old\r\npassword=older\r\n";
     if (earlierFile) WriteUserIni(earlier);
     MainWindow& w = StartAtLogin();
-    QVERIFY(WaitFor([&] { return !earlierFile || w.form().UserNameEdit->text() == "old"; }));
+    QVERIFY(WaitFor([&] { return !earlierFile || LoginFormOf(w).UserNameEdit->text() == "old"; }));
     LogInAs(w, U(sample_site::kMemberUserName), "wrong & pass", remember);
 
     const auto messages = AccountMessages(*fixture_);
@@ -275,7 +277,7 @@ class TestAccountWindows : public QObject {
     QCOMPARE(messages[0].text, U("用户名或密码错误！"));
     QCOMPARE(messages[0].icon, MessageIcon::kError);
     QVERIFY(Shows(w, Place::kLogin));
-    QVERIFY(w.form().LoginButton->isEnabled());
+    QVERIFY(LoginFormOf(w).LoginButton->isEnabled());
     QCOMPARE(int(RequestsTo(*fixture_, "/login.php").size()), 1);
     QVERIFY(RequestsTo(*fixture_, "/blockshow.php").empty());
 
@@ -298,20 +300,20 @@ class TestAccountWindows : public QObject {
     const GbkText cookies = CookiesForUrl(Shared().SiteBaseUrl.Get());
     fixture_->ClearRequestLog();
 
-    Release(w.form().LogoutLabel);
+    Release(MemberFormOf(w).LogoutLabel);
     QVERIFY(Shows(w, Place::kBookmarks));
     // Nothing is sent and nothing is forgotten: the texts stay, the cookies
     // are written back as they were.
     QTest::qWait(50);
     QVERIFY(RequestsTo(*fixture_, "/blockshow.php").empty());
     QVERIFY(RequestsTo(*fixture_, "/login.php").empty());
-    QCOMPARE(w.form().MemberNameLabel->text(), U(sample_site::kMemberUserName));
-    QCOMPARE(w.form().MemberLevelLabel->text(), U(sample_site::kMemberLevel));
-    QCOMPARE(w.form().UserNameEdit->text(), U(sample_site::kMemberUserName));
+    QCOMPARE(MemberFormOf(w).MemberNameLabel->text(), U(sample_site::kMemberUserName));
+    QCOMPARE(MemberFormOf(w).MemberLevelLabel->text(), U(sample_site::kMemberLevel));
+    QCOMPARE(LoginFormOf(w).UserNameEdit->text(), U(sample_site::kMemberUserName));
     QCOMPARE(CookiesForUrl(Shared().SiteBaseUrl.Get()), cookies);
 
     // The way back to the login is open again.
-    Release(w.form().MemberLoginLabel);
+    Release(FormOf(w).MemberLoginLabel);
     QVERIFY(Shows(w, Place::kLogin));
   }
 
@@ -329,13 +331,13 @@ class TestAccountWindows : public QObject {
     const bool leftOpen = RunSignUpDialog(w, [&](RegisterWindow& dialog) {
       caption = dialog.windowTitle();
       for (QLineEdit* edit :
-           {dialog.form().RegisterUserNameEdit, dialog.form().RegisterPasswordEdit,
-            dialog.form().RegisterRepeatPasswordEdit, dialog.form().RegisterEmailEdit})
+           {FormOf(dialog).RegisterUserNameEdit, FormOf(dialog).RegisterPasswordEdit,
+            FormOf(dialog).RegisterRepeatPasswordEdit, FormOf(dialog).RegisterEmailEdit})
         accessibleNames << edit->accessibleName();
       FillSignUp(dialog, name, password, password, "new+reader@mail.test");
-      QTest::mouseClick(dialog.form().RegisterSubmitButton, Qt::LeftButton);
-      disabledWhileSending = !dialog.form().RegisterSubmitButton->isEnabled() &&
-                             !dialog.form().RegisterCancelButton->isEnabled();
+      QTest::mouseClick(FormOf(dialog).RegisterSubmitButton, Qt::LeftButton);
+      disabledWhileSending = !FormOf(dialog).RegisterSubmitButton->isEnabled() &&
+                             !FormOf(dialog).RegisterCancelButton->isEnabled();
       WaitFor([&] { return !dialog.isVisible(); });
     });
     // SignUpButton's handler has returned: the dialog is closed and gone.
@@ -350,8 +352,8 @@ class TestAccountWindows : public QObject {
     QCOMPARE(int(RequestsTo(*fixture_, "/register.php").size()), 1);
 
     // The password arrived intact: logging in with it works.
-    Release(w.form().LogoutLabel);
-    Release(w.form().MemberLoginLabel);
+    Release(MemberFormOf(w).LogoutLabel);
+    Release(FormOf(w).MemberLoginLabel);
     LogInAs(w, name, password, false);
     QVERIFY(AccountMessages(*fixture_).empty());
     QVERIFY(Shows(w, Place::kMember));
@@ -363,12 +365,12 @@ class TestAccountWindows : public QObject {
     bool enabledAgain = false;
     const bool leftOpen = RunSignUpDialog(w, [&](RegisterWindow& dialog) {
       FillSignUp(dialog, "fresh", "one", "two", "not-a-mail");
-      QTest::mouseClick(dialog.form().RegisterSubmitButton, Qt::LeftButton);
+      QTest::mouseClick(FormOf(dialog).RegisterSubmitButton, Qt::LeftButton);
       enabledAgain = WaitFor([&] { return ButtonsEnabled(dialog); });
       QTest::qWait(50);
       openAfterRefusal = dialog.isVisible();
       // "取消" closes the dialog.
-      QTest::mouseClick(dialog.form().RegisterCancelButton, Qt::LeftButton);
+      QTest::mouseClick(FormOf(dialog).RegisterCancelButton, Qt::LeftButton);
     });
     QVERIFY(enabledAgain);
     QVERIFY(openAfterRefusal);
@@ -388,7 +390,7 @@ class TestAccountWindows : public QObject {
     fixture_->site().SetMisbehaviour("/register.php", slow);
     RunSignUpDialog(w, [&](RegisterWindow& dialog) {
       FillSignUp(dialog, "late", "pw", "pw", "late@mail.test");
-      QTest::mouseClick(dialog.form().RegisterSubmitButton, Qt::LeftButton);
+      QTest::mouseClick(FormOf(dialog).RegisterSubmitButton, Qt::LeftButton);
       QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     // The handler returned at once and the dialog is gone; the answer then
@@ -413,7 +415,7 @@ class TestAccountWindows : public QObject {
     bool enabledAgain = false;
     const bool leftOpen = RunSignUpDialog(w, [&](RegisterWindow& dialog) {
       FillSignUp(dialog, "someone", "pw", "pw", "someone@mail.test");
-      QTest::mouseClick(dialog.form().RegisterSubmitButton, Qt::LeftButton);
+      QTest::mouseClick(FormOf(dialog).RegisterSubmitButton, Qt::LeftButton);
       enabledAgain = WaitFor([&] { return ButtonsEnabled(dialog); });
     });
     QVERIFY(enabledAgain);

@@ -5,19 +5,19 @@
 #include <QTest>
 #include <QTimer>
 
-#include "base/shared_state.h"
-#include "gui/kit/text_convert.h"
-#include "gui/kit/click_label.h"
+#include "base/charset.h"
 #include "base/form_encoding.h"
+#include "base/gbk_literal.h"
+#include "base/shared_state.h"
+#include "form_seam.h"
+#include "gui/kit/click_label.h"
+#include "gui/kit/text_convert.h"
+#include "gui/main/main_window.h"
 #include "notices/notice_files.h"
 #include "notices/ticker_lists.h"
 #include "sample_site.h"
-#include "base/charset.h"
-#include "base/gbk_literal.h"
 #include "site_facts.h"
 #include "site_fixture.h"
-#include "gui/main/main_window.h"
-#include "ui_MainWindow.h"
 
 namespace {
 
@@ -26,15 +26,15 @@ QString U(const char* utf8) {
 }
 
 bool Idle(MainWindow& w) {
-  return w.form().SearchButton->isEnabled() && w.form().LoadingPanel->isHidden();
+  return FormOf(w).SearchButton->isEnabled() && FormOf(w).LoadingPanel->isHidden();
 }
 
 int Rows(MainWindow& w) {
-  return w.form().BookListView->topLevelItemCount();
+  return FormOf(w).BookListView->topLevelItemCount();
 }
 
 bool PairsHold(MainWindow& w) {
-  auto& f = w.form();
+  auto& f = FormOf(w);
   if (f.BookListView->topLevelItemCount() != f.BookIdListView->topLevelItemCount()) return false;
   for (int i = 0; i < f.BookListView->topLevelItemCount(); ++i) {
     if (f.BookIdListView->topLevelItem(i)->text(0).isEmpty()) return false;
@@ -102,12 +102,12 @@ class TestMainWindow : public QObject {
       QCOMPARE(w.Label(label)->TextColor(), chosen ? 255 : 0);
     }
     QVERIFY(ListRequests().contains("/book/toplastupdate/1.html"));
-    QVERIFY(w.form().PageCounterLabel->text().startsWith("1/"));
-    QCOMPARE(w.form().ListUrlEdit->text(), fixture_->BaseUrl() + "/book/toplastupdate/");
+    QVERIFY(FormOf(w).PageCounterLabel->text().startsWith("1/"));
+    QCOMPARE(FormOf(w).ListUrlEdit->text(), fixture_->BaseUrl() + "/book/toplastupdate/");
     QCOMPARE(ToQt(Shared().BrowseMode.Get()), U("排行阅读"));
     // Every cell of the first row was cut.
     for (int column = 0; column < 5; ++column)
-      QVERIFY(!w.form().BookListView->topLevelItem(0)->text(column).isEmpty());
+      QVERIFY(!FormOf(w).BookListView->topLevelItem(0)->text(column).isEmpty());
   }
 
   void everyLabelLoadsItsList() {
@@ -136,50 +136,50 @@ class TestMainWindow : public QObject {
     const int pages = TextToInteger(Shared().PageCountText.Get());
     QVERIFY2(pages >= 3, "the sample site's latest-update ranking has several pages");
 
-    Release(w.form().PrevPageLabel);
+    Release(FormOf(w).PrevPageLabel);
     QCOMPARE(fixture_->seam().Messages().back().text, U("已经是首页了!"));
     QCOMPARE(fixture_->seam().Messages().back().title, title);
 
     fixture_->ClearRequestLog();
-    Release(w.form().NextPageLabel);
+    Release(FormOf(w).NextPageLabel);
     QVERIFY(WaitIdle(w));
     QCOMPARE(ListRequests(), QStringList{"/book/toplastupdate/2.html"});
-    QVERIFY(w.form().PageCounterLabel->text().startsWith("2/"));
+    QVERIFY(FormOf(w).PageCounterLabel->text().startsWith("2/"));
 
     fixture_->ClearRequestLog();
-    Release(w.form().LastPageLabel);
+    Release(FormOf(w).LastPageLabel);
     QVERIFY(WaitIdle(w));
     QCOMPARE(ListRequests(), QStringList{QString("/book/toplastupdate/%1.html").arg(pages)});
     QCOMPARE(Shared().CurrentPage.load(), pages);
 
-    Release(w.form().NextPageLabel);
+    Release(FormOf(w).NextPageLabel);
     QCOMPARE(fixture_->seam().Messages().back().text, U("已经是尾页了!"));
 
-    Release(w.form().FirstPageLabel);
+    Release(FormOf(w).FirstPageLabel);
     QVERIFY(WaitIdle(w));
     QCOMPARE(Shared().CurrentPage.load(), 1);
 
     // GO: beyond the count, a fraction, and a page of 1 or less.
-    w.form().PageJumpEdit->setText(QString::number(pages + 4));
-    QTest::mouseClick(w.form().GoButton, Qt::LeftButton);
+    FormOf(w).PageJumpEdit->setText(QString::number(pages + 4));
+    QTest::mouseClick(FormOf(w).GoButton, Qt::LeftButton);
     QCOMPARE(fixture_->seam().Messages().back().text,
              U("输入的页码有误,一共才") + QString::number(pages) + U(",请重新输入!"));
     fixture_->ClearRequestLog();
-    w.form().PageJumpEdit->setText("2.9");
-    QTest::mouseClick(w.form().GoButton, Qt::LeftButton);
+    FormOf(w).PageJumpEdit->setText("2.9");
+    QTest::mouseClick(FormOf(w).GoButton, Qt::LeftButton);
     QVERIFY(WaitIdle(w));
     QCOMPARE(ListRequests(), QStringList{"/book/toplastupdate/2.html"});
 
     // With an empty list every control refuses.
-    w.form().BookListView->clear();
-    w.form().BookIdListView->clear();
+    FormOf(w).BookListView->clear();
+    FormOf(w).BookIdListView->clear();
     fixture_->seam().Clear();
     fixture_->ClearRequestLog();
-    Release(w.form().FirstPageLabel);
-    Release(w.form().LastPageLabel);
-    Release(w.form().PrevPageLabel);
-    Release(w.form().NextPageLabel);
-    QTest::mouseClick(w.form().GoButton, Qt::LeftButton);
+    Release(FormOf(w).FirstPageLabel);
+    Release(FormOf(w).LastPageLabel);
+    Release(FormOf(w).PrevPageLabel);
+    Release(FormOf(w).NextPageLabel);
+    QTest::mouseClick(FormOf(w).GoButton, Qt::LeftButton);
     const auto messages = fixture_->seam().Messages();
     QCOMPARE(int(messages.size()), 5);
     QCOMPARE(messages[0].text, U("现在不能输入,请搜索书籍后再选择跳转的页数"));
@@ -196,7 +196,7 @@ class TestMainWindow : public QObject {
     Release(w.Label(LabelFor("/book/list6/")));
     QVERIFY(WaitIdle(w));
     fixture_->ClearRequestLog();
-    Release(w.form().NextPageLabel);
+    Release(FormOf(w).NextPageLabel);
     QVERIFY(WaitIdle(w));
     QCOMPARE(ListRequests(), QStringList{"/book/list6/2.html"});
     QVERIFY(Rows(w) > 0);
@@ -206,14 +206,14 @@ class TestMainWindow : public QObject {
   void searchByTitleAndByAuthor() {
     MainWindow& w = StartWindow();
     QVERIFY(WaitIdle(w));
-    const QString counter = w.form().PageCounterLabel->text();
+    const QString counter = FormOf(w).PageCounterLabel->text();
 
     // Empty keyword: a message, and the labels lose their marking.
     Release(w.Label(LabelFor("/book/list6/")));
     QVERIFY(WaitIdle(w));
     const int rowsBefore = Rows(w);
-    w.form().KeywordEdit->clear();
-    QTest::mouseClick(w.form().SearchButton, Qt::LeftButton);
+    FormOf(w).KeywordEdit->clear();
+    QTest::mouseClick(FormOf(w).SearchButton, Qt::LeftButton);
     QCOMPARE(fixture_->seam().Messages().back().text, U("请输入正确的数据!"));
     QCOMPARE(fixture_->seam().Messages().back().title, QString());
     QCOMPARE(Rows(w), rowsBefore);
@@ -222,28 +222,28 @@ class TestMainWindow : public QObject {
 
     // A title that matches one book: its information page, one row, no counter.
     fixture_->ClearRequestLog();
-    w.form().KeywordEdit->setText(
+    FormOf(w).KeywordEdit->setText(
         QString::fromUtf8(sample_site::kTitleKeyword.data(), sample_site::kTitleKeyword.size()));
-    w.form().TitleRadio->setChecked(true);
-    QTest::mouseClick(w.form().SearchButton, Qt::LeftButton);
+    FormOf(w).TitleRadio->setChecked(true);
+    QTest::mouseClick(FormOf(w).SearchButton, Qt::LeftButton);
     QVERIFY(WaitIdle(w));
     const GbkText key = FormEncode(Utf8ToGbk(std::string(sample_site::kTitleKeyword)));
     QCOMPARE(ListRequests(),
              QStringList{"/modules/article/search.php?searchtype=articlename&searchkey=" +
                          QString::fromLatin1(key.c_str())});
     QCOMPARE(Rows(w), 1);
-    QCOMPARE(w.form().BookIdListView->topLevelItem(0)->text(0),
+    QCOMPARE(FormOf(w).BookIdListView->topLevelItem(0)->text(0),
              QString::number(sample_site::kTitleKeywordBookId));
-    QVERIFY(w.form().BookListView->topLevelItem(0)->text(0).contains(
+    QVERIFY(FormOf(w).BookListView->topLevelItem(0)->text(0).contains(
         QString::fromUtf8(sample_site::kTitleKeyword.data(), sample_site::kTitleKeyword.size())));
-    QCOMPARE(w.form().PageCounterLabel->text(), QString());
+    QCOMPARE(FormOf(w).PageCounterLabel->text(), QString());
 
     // An author search with many results: a result list with its counter.
     fixture_->ClearRequestLog();
-    w.form().AuthorRadio->setChecked(true);
-    w.form().KeywordEdit->setText(
+    FormOf(w).AuthorRadio->setChecked(true);
+    FormOf(w).KeywordEdit->setText(
         QString::fromUtf8(sample_site::kAuthorKeyword.data(), sample_site::kAuthorKeyword.size()));
-    QTest::mouseClick(w.form().SearchButton, Qt::LeftButton);
+    QTest::mouseClick(FormOf(w).SearchButton, Qt::LeftButton);
     QVERIFY(WaitIdle(w));
     QVERIFY(ListRequests().value(0).startsWith(
         "/modules/article/search.php?searchtype=author&searchkey="));
@@ -251,18 +251,18 @@ class TestMainWindow : public QObject {
     QVERIFY(PairsHold(w));
 
     // A search by title with many results fills the list and its counter.
-    w.form().TitleRadio->setChecked(true);
-    w.form().KeywordEdit->setText(QString::fromUtf8(sample_site::kCommonTitleKeyword.data(),
-                                                    sample_site::kCommonTitleKeyword.size()));
-    QTest::mouseClick(w.form().SearchButton, Qt::LeftButton);
+    FormOf(w).TitleRadio->setChecked(true);
+    FormOf(w).KeywordEdit->setText(QString::fromUtf8(sample_site::kCommonTitleKeyword.data(),
+                                                     sample_site::kCommonTitleKeyword.size()));
+    QTest::mouseClick(FormOf(w).SearchButton, Qt::LeftButton);
     QVERIFY(WaitIdle(w));
     QVERIFY(Rows(w) > 1);
     QVERIFY(PairsHold(w));
-    QVERIFY(w.form().PageCounterLabel->text().contains("/"));
+    QVERIFY(FormOf(w).PageCounterLabel->text().contains("/"));
 
     // The search left the list state alone: paging moves through list 6.
     fixture_->ClearRequestLog();
-    Release(w.form().NextPageLabel);
+    Release(FormOf(w).NextPageLabel);
     QVERIFY(WaitIdle(w));
     QCOMPARE(ListRequests(), QStringList{"/book/list6/2.html"});
     (void)counter;
@@ -298,18 +298,18 @@ class TestMainWindow : public QObject {
     timer.start(10);
     QTest::qWait(300);
     QVERIFY2(ticks >= 10, "the window thread stalled");
-    QVERIFY(!w.form().SearchButton->isEnabled());
-    QCOMPARE(w.form().SearchButton->text(), U("搜索中"));
+    QVERIFY(!FormOf(w).SearchButton->isEnabled());
+    QCOMPARE(FormOf(w).SearchButton->text(), U("搜索中"));
     // A newer load of another list wins; the slow one adds nothing.
     Release(w.Label(LabelFor("/book/list3/")));
     QVERIFY(WaitIdle(w));
     QTest::qWait(1600);
     QVERIFY(PairsHold(w));
-    QCOMPARE(w.form().ListUrlEdit->text(), fixture_->BaseUrl() + "/book/list3/");
+    QCOMPARE(FormOf(w).ListUrlEdit->text(), fixture_->BaseUrl() + "/book/list3/");
     const int rows = Rows(w);
     QVERIFY(rows > 0);
     QVERIFY(Idle(w));
-    QVERIFY(w.form().PageCounterLabel->text().startsWith("1/"));
+    QVERIFY(FormOf(w).PageCounterLabel->text().startsWith("1/"));
   }
 
   void deadSiteLeavesAnEmptyList() {
@@ -317,8 +317,8 @@ class TestMainWindow : public QObject {
     MainWindow& w = StartWindow();
     QVERIFY(WaitIdle(w));
     QCOMPARE(Rows(w), 0);
-    QCOMPARE(w.form().PageCounterLabel->text(), QString("/"));
-    QCOMPARE(w.form().SearchButton->text(), U("搜 索"));
+    QCOMPARE(FormOf(w).PageCounterLabel->text(), QString("/"));
+    QCOMPARE(FormOf(w).SearchButton->text(), U("搜 索"));
     // The only message is the failed version check's, once it has failed.
     QVERIFY(WaitFor([&] { return !fixture_->seam().Messages().empty(); }));
     QCOMPARE(int(fixture_->seam().Messages().size()), 1);
@@ -333,20 +333,21 @@ class TestMainWindow : public QObject {
     QVERIFY(!notice.caption.empty());
     QVERIFY(ticker && !ticker->texts.empty());
     MainWindow& w = StartWindow();
-    QCOMPARE(w.form().MainTickerLink->text(), U("文字广告位联系Tavelin"));
-    QCOMPARE(ToQt(w.form().MainTickerLink->Target()), fixture_->BaseUrl() + "/?bookwisp");
-    QVERIFY(WaitFor([&] { return w.form().NoticeLink->text() == ToQt(notice.caption); }));
-    QCOMPARE(ToQt(w.form().NoticeLink->Target()), ToQt(notice.target));
+    QCOMPARE(FormOf(w).MainTickerLink->text(), U("文字广告位联系Tavelin"));
+    QCOMPARE(ToQt(FormOf(w).MainTickerLink->Target()), fixture_->BaseUrl() + "/?bookwisp");
+    QVERIFY(WaitFor([&] { return FormOf(w).NoticeLink->text() == ToQt(notice.caption); }));
+    QCOMPARE(ToQt(FormOf(w).NoticeLink->Target()), ToQt(notice.target));
     // The first message is written shortly after the texts arrive.
-    QVERIFY(WaitFor([&] { return w.form().MainTickerLink->text() != U("文字广告位联系Tavelin"); }));
-    const QString shown = w.form().MainTickerLink->text();
+    QVERIFY(
+        WaitFor([&] { return FormOf(w).MainTickerLink->text() != U("文字广告位联系Tavelin"); }));
+    const QString shown = FormOf(w).MainTickerLink->text();
     bool known = false;
     for (const GbkText& text : ticker->texts) known = known || ToQt(text) == shown;
     QVERIFY2(known, qPrintable(shown));
     fixture_->seam().Clear();
-    QTest::mouseRelease(w.form().MainTickerLink, Qt::LeftButton, {}, QPoint(2, 2));
-    if (!w.form().MainTickerLink->Target().empty())
-      QCOMPARE(fixture_->seam().Urls(), QStringList{ToQt(w.form().MainTickerLink->Target())});
+    QTest::mouseRelease(FormOf(w).MainTickerLink, Qt::LeftButton, {}, QPoint(2, 2));
+    if (!FormOf(w).MainTickerLink->Target().empty())
+      QCOMPARE(fixture_->seam().Urls(), QStringList{ToQt(FormOf(w).MainTickerLink->Target())});
   }
 
   void aNewerVersionIsAnnouncedAndEndsTheProgram() {

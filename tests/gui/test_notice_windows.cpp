@@ -8,16 +8,15 @@
 #include <QTimer>
 
 #include "base/shared_state.h"
-#include "gui/kit/text_convert.h"
+#include "form_seam.h"
 #include "gui/kit/link_label.h"
+#include "gui/kit/text_convert.h"
+#include "gui/notices/about_window.h"
+#include "gui/reader/reader_window.h"
 #include "notices/notice_files.h"
 #include "notices/ticker_lists.h"
-#include "gui/notices/about_window.h"
 #include "site_facts.h"
 #include "site_fixture.h"
-#include "gui/reader/reader_window.h"
-#include "ui_AboutWindow.h"
-#include "ui_ReaderWindow.h"
 
 namespace {
 
@@ -62,10 +61,10 @@ class TestNoticeWindows : public QObject {
     {
       AboutWindow about;
       QCOMPARE(about.windowTitle(), U("关于"));
-      QCOMPARE(about.form().VersionLabel->text(), U("Tavelin小说阅读器 V0.9.3 beta版"));
-      QVERIFY(about.form().DateLabel->text().startsWith(U("最后更新于:")));
-      QVERIFY(about.form().FeedbackLabel->text().startsWith(U("问题反馈：")));
-      QCOMPARE(about.form().OkButton->text(), U("确定"));
+      QCOMPARE(FormOf(about).VersionLabel->text(), U("Tavelin小说阅读器 V0.9.3 beta版"));
+      QVERIFY(FormOf(about).DateLabel->text().startsWith(U("最后更新于:")));
+      QVERIFY(FormOf(about).FeedbackLabel->text().startsWith(U("问题反馈：")));
+      QCOMPARE(FormOf(about).OkButton->text(), U("确定"));
     }
     auto reader = OpenReader();
     QAction* aboutAction = reader->findChild<QAction*>("AboutAction");
@@ -76,7 +75,7 @@ class TestNoticeWindows : public QObject {
       auto* box = qobject_cast<AboutWindow*>(QApplication::activeModalWidget());
       if (!box) return;
       seenTitle = box->windowTitle();
-      QTest::mouseClick(box->form().OkButton, Qt::LeftButton);
+      QTest::mouseClick(FormOf(*box).OkButton, Qt::LeftButton);
     });
     aboutAction->trigger();
     QCOMPARE(seenTitle, U("关于"));
@@ -85,7 +84,7 @@ class TestNoticeWindows : public QObject {
 
   void downloadButtonsOpenTheBooksWholeTextAddresses() {
     auto reader = OpenReader();
-    auto& f = reader->form();
+    auto& f = FormOf(*reader);
     const QString base = fixture_->BaseUrl() + "/modules/article/packdown.php";
     const QPushButton* buttons[] = {f.PictureButton3, f.PictureButton4, f.PictureButton5};
     const GbkText expected[] = {Shared().TxtDownloadUrl.Get(), Shared().UdmDownloadUrl.Get(),
@@ -103,8 +102,8 @@ class TestNoticeWindows : public QObject {
 
   void readerTickersScrollAndTheNextWindowCarriesOn() {
     auto first = OpenReader();
-    LinkLabel* info = first->form().InfoTickerLink;
-    LinkLabel* side = first->form().ReaderTickerLink;
+    LinkLabel* info = FormOf(*first).InfoTickerLink;
+    LinkLabel* side = FormOf(*first).ReaderTickerLink;
     QVERIFY(WaitFor([&] { return IsTickerText(TickerKind::kInfo, info->text()); }));
     QVERIFY(WaitFor([&] { return IsTickerText(TickerKind::kReader, side->text()); }));
     const int infoPosition = ProgramTickerLists(TickerKind::kInfo).Position();
@@ -123,7 +122,7 @@ class TestNoticeWindows : public QObject {
         [&] { return ProgramTickerLists(TickerKind::kReader).Position() != readerPosition; }));
     const TickerTexts lists = ProgramTickerLists(TickerKind::kReader).Lists();
     const int shown = readerPosition % static_cast<int>(lists.texts.size());
-    QCOMPARE(second->form().ReaderTickerLink->text(), ToQt(lists.texts[shown]));
+    QCOMPARE(FormOf(*second).ReaderTickerLink->text(), ToQt(lists.texts[shown]));
   }
 };
 

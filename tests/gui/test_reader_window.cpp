@@ -21,26 +21,24 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "base/shared_state.h"
-#include "gui/kit/text_convert.h"
-#include "gui/kit/click_label.h"
-#include "sample_site.h"
 #include "base/charset.h"
 #include "base/gbk_literal.h"
-#include "scrape/reading_page.h"
-#include "site_facts.h"
-#include "site_fixture.h"
-#include "site_paths.h"
-#include "store/known_folders.h"
+#include "base/shared_state.h"
+#include "form_seam.h"
+#include "gui/kit/click_label.h"
+#include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
-#include "gui/main/bookmark_scan.h"
 #include "gui/reader/hot_keys.h"
 #include "gui/reader/open_reader.h"
 #include "gui/reader/panel_pictures.h"
 #include "gui/reader/reader_window.h"
 #include "gui/reader/reading_profile.h"
-#include "ui_MainWindow.h"
-#include "ui_ReaderWindow.h"
+#include "sample_site.h"
+#include "scrape/reading_page.h"
+#include "site_facts.h"
+#include "site_fixture.h"
+#include "site_paths.h"
+#include "store/known_folders.h"
 
 namespace {
 
@@ -59,7 +57,7 @@ void SetCurrentBook(int id) {
 }
 
 bool ListLoaded(ReaderWindow& w) {
-  return w.form().ChapterPanel->title() == U("章节列表(下载完成,双击章节阅读)") &&
+  return FormOf(w).ChapterPanel->title() == U("章节列表(下载完成,双击章节阅读)") &&
          w.TrackedJob().Finished();
 }
 
@@ -136,7 +134,7 @@ class TestReaderWindow : public QObject {
   // Opens the chapter at `row` with a double click and waits until the view
   // shows its page.
   bool ReadChapter(ReaderWindow& w, int row) {
-    QListWidget* list = w.form().ChapterListBox;
+    QListWidget* list = FormOf(w).ChapterListBox;
     list->scrollToItem(list->item(row));
     const QPoint at = list->visualItemRect(list->item(row)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -146,15 +144,15 @@ class TestReaderWindow : public QObject {
 
   // Opens the chapter at `row` and waits until the view has loaded its page.
   bool ReadChapterLoaded(ReaderWindow& w, int row) {
-    QSignalSpy loaded(w.form().ChapterView, &QWebEngineView::loadFinished);
+    QSignalSpy loaded(FormOf(w).ChapterView, &QWebEngineView::loadFinished);
     return ReadChapter(w, row) && WaitFor([&] { return loaded.count() > 0; }) &&
-           w.form().ReaderLoadingPanel->isHidden();
+           FormOf(w).ReaderLoadingPanel->isHidden();
   }
 
   bool WaitForChapter(ReaderWindow& w, int row) {
-    const int number = w.form().ChapterListBox->item(row)->data(Qt::UserRole).toInt();
+    const int number = FormOf(w).ChapterListBox->item(row)->data(Qt::UserRole).toInt();
     const QUrl expected = QUrl::fromLocalFile(ReadingPagePath(number));
-    return WaitFor([&] { return w.form().ChapterView->url() == expected; });
+    return WaitFor([&] { return FormOf(w).ChapterView->url() == expected; });
   }
 
  private slots:
@@ -169,7 +167,7 @@ class TestReaderWindow : public QObject {
   void openingFillsTheInformationAndTheChapterList() {
     const sample_site::Book& book = Book(kLongBookId);
     ReaderWindow& w = OpenLoaded(kLongBookId);
-    auto& f = w.form();
+    auto& f = FormOf(w);
     QVERIFY(w.isVisible());
     QVERIFY(QDir(QString::fromStdString(ChapterCacheDir())).exists());
     QVERIFY(f.InfoView->isVisible());
@@ -227,8 +225,8 @@ class TestReaderWindow : public QObject {
     cover.body = bytes.toStdString();
     fixture_->site().SetMisbehaviour(sample_site::CoverPath(kLongBookId), cover);
     ReaderWindow& w = OpenLoaded(kLongBookId);
-    QCOMPARE(w.form().CoverBox->pixmap().isNull(), !shown);
-    QCOMPARE(w.form().TitleValueLabel->text(), Q(Book(kLongBookId).title));
+    QCOMPARE(FormOf(w).CoverBox->pixmap().isNull(), !shown);
+    QCOMPARE(FormOf(w).TitleValueLabel->text(), Q(Book(kLongBookId).title));
   }
 
   void openingFromTheMainWindowsBookmarkList() {
@@ -236,23 +234,23 @@ class TestReaderWindow : public QObject {
     OpenReadersFrom(&main);
     auto* item = new QListWidgetItem(U("书签"));
     item->setData(Qt::UserRole, sample_site::kShortIntroBookId);
-    main.form().BookmarkListBox->addItem(item);
-    main.form().BookmarkListBox->setCurrentItem(item);
+    FormOf(main).BookmarkListBox->addItem(item);
+    FormOf(main).BookmarkListBox->setCurrentItem(item);
     main.OpenBookFromBookmark();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (auto* reader = qobject_cast<ReaderWindow*>(widget)) reader_ = reader;
     }
     QVERIFY(reader_);
     QVERIFY(WaitFor([&] { return ListLoaded(*reader_); }));
-    QCOMPARE(reader_->form().TitleValueLabel->text(),
+    QCOMPARE(FormOf(*reader_).TitleValueLabel->text(),
              Q(Book(sample_site::kShortIntroBookId).title));
     // A short introduction is appended as the page has it.
-    QVERIFY(reader_->form().IntroEdit->toPlainText().size() > 10);
+    QVERIFY(FormOf(*reader_).IntroEdit->toPlainText().size() > 10);
   }
 
   void aChapterIsWrittenToTheCacheAndShown() {
     ReaderWindow& w = OpenLoaded(kLongBookId);
-    auto& f = w.form();
+    auto& f = FormOf(w);
     QVERIFY(ReadChapterLoaded(w, 1));
     QVERIFY(f.ReadingView->isVisible());
     QCOMPARE(f.ReadingView->title(), f.ChapterListBox->item(1)->text());
@@ -276,7 +274,7 @@ class TestReaderWindow : public QObject {
 
   void theReadingPageRunsItsScriptAndRemembersTheChoices() {
     ReaderWindow& w = OpenLoaded(kLongBookId);
-    QWebEngineView* view = w.form().ChapterView;
+    QWebEngineView* view = FormOf(w).ChapterView;
     QVERIFY(ReadChapterLoaded(w, 0));
     QCOMPARE(RunScript(view, "typeof init").toString(), QString("function"));
     QVERIFY(RunScript(view, "document.body.className").toString().contains("fonts_mesne"));
@@ -296,7 +294,7 @@ class TestReaderWindow : public QObject {
 
   void theBlogLinkOpensInTheBrowser() {
     ReaderWindow& w = OpenLoaded(kLongBookId);
-    QWebEngineView* view = w.form().ChapterView;
+    QWebEngineView* view = FormOf(w).ChapterView;
     QVERIFY(ReadChapterLoaded(w, 0));
     const QVariantList box =
         RunScript(view,
@@ -314,7 +312,7 @@ class TestReaderWindow : public QObject {
 
   void aHostileChapterRunsNothingAndReadsNoLocalFile() {
     ReaderWindow& w = OpenLoaded(sample_site::kHostileBookId);
-    QWebEngineView* view = w.form().ChapterView;
+    QWebEngineView* view = FormOf(w).ChapterView;
     QVERIFY(ReadChapterLoaded(w, sample_site::kHostileChapterIndex));
     QCOMPARE(RunScript(view, "document.title").toString(), U("Tavelin小说阅读器"));
     QCOMPARE(
@@ -349,7 +347,7 @@ class TestReaderWindow : public QObject {
 
   void rightClickOpensTheReaderMenuAndTheTipFollowsTheItems() {
     ReaderWindow& w = OpenLoaded(kLongBookId);
-    auto& f = w.form();
+    auto& f = FormOf(w);
     QVERIFY(ReadChapterLoaded(w, 0));
     QWidget* inner = f.ChapterView->focusProxy();
     QVERIFY(inner);
@@ -394,7 +392,7 @@ class TestReaderWindow : public QObject {
 
   void stepsMoveByLabelMenuAndKeysAndStayAtTheEnds() {
     ReaderWindow& w = OpenLoaded(kLongBookId);
-    auto& f = w.form();
+    auto& f = FormOf(w);
     const int last = f.ChapterListBox->count() - 1;
     QVERIFY(ReadChapter(w, 0));
 
@@ -431,7 +429,7 @@ class TestReaderWindow : public QObject {
 
   void aNewerChapterLoadWins() {
     ReaderWindow& w = OpenLoaded(kLongBookId);
-    auto& f = w.form();
+    auto& f = FormOf(w);
     const int slowNumber = f.ChapterListBox->item(3)->data(Qt::UserRole).toInt();
     sample_site::Misbehaviour slow;
     slow.delay = std::chrono::milliseconds(600);
@@ -458,7 +456,7 @@ class TestReaderWindow : public QObject {
     QFETCH(int, outerHeight);
     QFETCH(int, labelScale);
     ReaderWindow& w = OpenLoaded(kLongBookId);
-    auto& f = w.form();
+    auto& f = FormOf(w);
     QVERIFY(!ReaderWindow::PanelHidden());
     // The form's own size: 769x583 outside, 764x557 inside.
     QCOMPARE(w.size(), QSize(764, 557));
@@ -512,19 +510,19 @@ class TestReaderWindow : public QObject {
     const QImage shown = PanelPicture(PanelPictureKind::kPanelShown).toImage();
     {
       ReaderWindow& w = OpenLoaded(kLongBookId);
-      w.form().ReadingView->show();
+      FormOf(w).ReadingView->show();
       w.TogglePanel();
       QVERIFY(ReaderWindow::PanelHidden());
       Close(reader_);
     }
     ReaderWindow& w = OpenLoaded(kLongBookId);
-    QCOMPARE(w.form().ChapterPanel->x(), w.width() + 17);
-    QCOMPARE(w.form().PanelToggleBox->pixmap().toImage(), shown);
+    QCOMPARE(FormOf(w).ChapterPanel->x(), w.width() + 17);
+    QCOMPARE(FormOf(w).PanelToggleBox->pixmap().toImage(), shown);
     // The first click brings the panel back.
-    w.form().ReadingView->show();
-    QTest::mouseRelease(w.form().PanelToggleBox, Qt::LeftButton, {}, QPoint(4, 4));
+    FormOf(w).ReadingView->show();
+    QTest::mouseRelease(FormOf(w).PanelToggleBox, Qt::LeftButton, {}, QPoint(4, 4));
     QVERIFY(!ReaderWindow::PanelHidden());
-    QCOMPARE(w.form().ChapterPanel->x(), w.width() - 245 + 19);
+    QCOMPARE(FormOf(w).ChapterPanel->x(), w.width() - 245 + 19);
   }
 
   void bookmarkIsSetShownReopenedAndListed() {
@@ -547,10 +545,10 @@ class TestReaderWindow : public QObject {
 
     // Reopened, the book shows the chapter and the label reopens it.
     ReaderWindow& again = OpenLoaded(kLongBookId);
-    QCOMPARE(again.form().RecentReadingLabel->text(), Q(chapterTitle));
-    QTest::mouseRelease(again.form().RecentReadingLabel, Qt::LeftButton, {}, QPoint(4, 4));
-    QCOMPARE(again.form().ChapterListBox->currentRow(), 2);
-    QVERIFY(again.form().ReadingView->isVisible());
+    QCOMPARE(FormOf(again).RecentReadingLabel->text(), Q(chapterTitle));
+    QTest::mouseRelease(FormOf(again).RecentReadingLabel, Qt::LeftButton, {}, QPoint(4, 4));
+    QCOMPARE(FormOf(again).ChapterListBox->currentRow(), 2);
+    QVERIFY(FormOf(again).ReadingView->isVisible());
     QVERIFY(WaitForChapter(again, 2));
 
     // Listed at start with the files of subfolders, not those of "." folders.
@@ -565,7 +563,7 @@ class TestReaderWindow : public QObject {
                                             std::to_string(id) + "\r\n"));
     }
     MainWindow main;
-    QListWidget* list = main.form().BookmarkListBox;
+    QListWidget* list = FormOf(main).BookmarkListBox;
     QVERIFY(WaitFor([&] { return list->count() == 2; }));
     QTest::qWait(100);
     QCOMPARE(list->count(), 2);
@@ -577,10 +575,18 @@ class TestReaderWindow : public QObject {
   }
 
   void aBookmarkSetIsListedOnTheMainWindowAtOnce() {
+    // The reader is opened as the program opens it: by the main window's
+    // report of a chosen book.
     MainWindow main;
-    QListWidget* list = main.form().BookmarkListBox;
+    OpenReadersFrom(&main);
+    QListWidget* list = FormOf(main).BookmarkListBox;
     SetCurrentBook(kLongBookId);
-    QPointer<ReaderWindow> reader = new ReaderWindow(&main);
+    emit main.bookOpened();
+    QPointer<ReaderWindow> reader;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* opened = qobject_cast<ReaderWindow*>(widget)) reader = opened;
+    }
+    QVERIFY(reader);
     QVERIFY(WaitFor([&] { return ListLoaded(*reader); }));
     QVERIFY(ReadChapter(*reader, 1));
     QAction* set = reader->ReaderMenu().findChild<QAction*>("SetBookmarkAction");
@@ -608,8 +614,8 @@ class TestReaderWindow : public QObject {
     slow.delay = std::chrono::milliseconds(5000);
     fixture_->site().SetMisbehaviour(sample_site::BookInfoPath(kLongBookId), slow);
     ReaderWindow& w = Open(kLongBookId);
-    QVERIFY(!w.form().ReaderLoadingPanel->isHidden() ||
-            WaitFor([&] { return !w.form().ReaderLoadingPanel->isHidden(); }));
+    QVERIFY(!FormOf(w).ReaderLoadingPanel->isHidden() ||
+            WaitFor([&] { return !FormOf(w).ReaderLoadingPanel->isHidden(); }));
     const JobHandle job = w.TrackedJob();
     Close(reader_);
     QVERIFY(reader_.isNull());
@@ -618,9 +624,9 @@ class TestReaderWindow : public QObject {
     // Reloading makes the reload the job that a close stops.
     ReaderWindow& again = OpenLoaded(sample_site::kShortIntroBookId);
     const JobHandle first = again.TrackedJob();
-    QTest::mouseRelease(again.form().UpdateChaptersLabel, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseRelease(FormOf(again).UpdateChaptersLabel, Qt::LeftButton, {}, QPoint(4, 4));
     QVERIFY(WaitFor([&] { return ListLoaded(again); }));
-    QVERIFY(again.form().ChapterListBox->count() ==
+    QVERIFY(FormOf(again).ChapterListBox->count() ==
             Book(sample_site::kShortIntroBookId).chapterCount);
     QVERIFY(again.TrackedJob().Valid());
     (void)first;

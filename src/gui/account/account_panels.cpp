@@ -5,58 +5,44 @@
 
 #include "account/account_messages.h"
 #include "account/login.h"
-#include "gui/account/member_panel_load.h"
-#include "gui/account/register_window.h"
 #include "base/job.h"
 #include "base/shared_state.h"
-#include "gui/kit/text_convert.h"
-#include "gui/kit/click_label.h"
+#include "gui/account/login_panel.h"
+#include "gui/account/member_panel.h"
+#include "gui/account/register_window.h"
 #include "gui/kit/window_calls.h"
-#include "gui/main/main_window.h"
-#include "ui_MainWindow.h"
 
-namespace {
-
-constexpr int kLinkColor = 0xFF0000;  // BGR: blue
-
-}  // namespace
-
-AccountPanels::AccountPanels(MainWindow* window) : QObject(window), window_(window) {
-  Ui::MainWindow& ui = window_->form();
-  // The member's name and level come from the site: shown as plain text.
-  ui.MemberNameLabel->setTextFormat(Qt::PlainText);
-  ui.MemberLevelLabel->setTextFormat(Qt::PlainText);
-  for (ClickLabel* link : {ui.MemberLoginLabel, ui.BackToBookmarksLabel, ui.LogoutLabel})
-    link->SetTextColor(kLinkColor);
-  // The two switching links sit on their group's frame line, like a second
-  // title: they paint their own background over it.
-  for (ClickLabel* link : {ui.MemberLoginLabel, ui.BackToBookmarksLabel}) {
-    link->setAttribute(Qt::WA_TranslucentBackground, false);
-    link->setAttribute(Qt::WA_NoSystemBackground, false);
-    link->setAutoFillBackground(true);
+AccountPanels::AccountPanels(QWidget* window, const QRect& place)
+    : QObject(window),
+      window_(window),
+      loginPanel_(new LoginPanel(window)),
+      memberPanel_(new MemberPanel(window)) {
+  for (QWidget* panel : {static_cast<QWidget*>(loginPanel_), static_cast<QWidget*>(memberPanel_)}) {
+    panel->setGeometry(place);
+    panel->hide();
   }
+  connect(loginPanel_, &LoginPanel::loginClicked, this, &AccountPanels::LogInClicked);
+  connect(loginPanel_, &LoginPanel::signUpClicked, this, &AccountPanels::SignUpClicked);
+  connect(loginPanel_, &LoginPanel::backToBookmarksReleased, this, &AccountPanels::ShowBookmarks);
+  connect(memberPanel_, &MemberPanel::logoutReleased, this, &AccountPanels::LogOutReleased);
+}
 
-  connect(ui.MemberLoginLabel, &ClickLabel::released, this, &AccountPanels::ShowLoginPanel);
-  connect(ui.BackToBookmarksLabel, &ClickLabel::released, this, &AccountPanels::ShowBookmarks);
-  connect(ui.LoginButton, &QPushButton::clicked, this, &AccountPanels::LogInClicked);
-  connect(ui.LogoutLabel, &ClickLabel::released, this, &AccountPanels::LogOutReleased);
-  connect(ui.SignUpButton, &QPushButton::clicked, this, &AccountPanels::SignUpClicked);
+void AccountPanels::FillRememberedLogin() {
+  loginPanel_->FillRememberedLogin();
 }
 
 void AccountPanels::ShowLoginPanel() {
-  window_->form().bookmarkGroup->hide();
-  window_->form().LoginPanel->show();
+  emit bookmarksVisibleChanged(false);
+  loginPanel_->show();
 }
 
 void AccountPanels::ShowBookmarks() {
-  window_->form().LoginPanel->hide();
-  window_->form().bookmarkGroup->show();
+  loginPanel_->hide();
+  emit bookmarksVisibleChanged(true);
 }
 
 void AccountPanels::LogInClicked() {
-  const Ui::MainWindow& ui = window_->form();
-  const LoginForm form{FromQt(ui.UserNameEdit->text()), FromQt(ui.PasswordEdit->text()),
-                       ui.RememberPasswordCheck->isChecked()};
+  const LoginForm form = loginPanel_->Form();
   const GbkText site = Shared().SiteBaseUrl.Get();
 
   // The answer comes back through the loop's guard: the job's write runs on
@@ -65,13 +51,12 @@ void AccountPanels::LogInClicked() {
   bool answered = false;
   bool loggedIn = false;
   QEventLoop loop;
-  const QPointer<QObject> loopGuard(&loop);
-  StartJob([form, site, loopGuard, &answered, &loggedIn] {
+  StartJob([form, site, guard = QPointer<QEventLoop>(&loop), &answered, &loggedIn] {
     const bool ok = LogIn(site, form);
-    OnWindowThread(loopGuard, [&] {
+    OnWindowThread(guard, [&](QEventLoop& waiting) {
       answered = true;
       loggedIn = ok;
-      static_cast<QEventLoop*>(loopGuard.data())->quit();
+      waiting.quit();
     });
   });
   const QPointer<AccountPanels> self(this);
@@ -87,21 +72,21 @@ void AccountPanels::LogInClicked() {
 
 void AccountPanels::LogOutReleased() {
   LogOut(Shared().SiteBaseUrl.Get());
-  window_->form().MemberPanel->hide();
-  window_->form().bookmarkGroup->show();
+  memberPanel_->hide();
+  emit bookmarksVisibleChanged(true);
 }
 
 void AccountPanels::SignUpClicked() {
-  // On the heap: the dialog goes with MainWindow should that close meanwhile.
+  // On the heap: the dialog goes with the main window should that close
+  // meanwhile.
   const QPointer<RegisterWindow> dialog = new RegisterWindow(this, window_);
   dialog->exec();
   delete dialog.data();
 }
 
 void AccountPanels::ShowMemberPanel() {
-  Ui::MainWindow& ui = window_->form();
-  ui.LoginPanel->hide();
-  ui.bookmarkGroup->hide();
-  ui.MemberPanel->show();
-  StartJob([guard = QPointer<QObject>(window_)] { LoadMemberPanel(guard); });
+  loginPanel_->hide();
+  emit bookmarksVisibleChanged(false);
+  memberPanel_->show();
+  memberPanel_->LoadMemberInfo();
 }

@@ -1,20 +1,27 @@
 #pragma once
 
-// The member account on MainWindow: the bookmark group, LoginPanel and
-// MemberPanel share one place and exactly one of them is seen. The bookmark
-// group's "会员登录" link shows LoginPanel and its "返回书签" link goes back;
-// a login or a sign-up shows MemberPanel, and logout returns to the bookmarks.
+// The member account on the main window: the bookmark group, LoginPanel and
+// MemberPanel share one place and exactly one of them is seen. "会员登录"
+// shows LoginPanel and its "返回书签" link goes back; a login or a sign-up
+// shows MemberPanel, and logout returns to the bookmarks. The bookmark group
+// belongs to the main window: this class asks for it through a signal.
 
 #include <QObject>
+#include <QRect>
 
-class MainWindow;
+class LoginPanel;
+class MemberPanel;
 
 class AccountPanels final : public QObject {
   Q_OBJECT
 
  public:
-  // Attaches the account's handlers to `window`'s form; owned by `window`.
-  explicit AccountPanels(MainWindow* window);
+  // Puts LoginPanel and MemberPanel on `window` at `place` (the bookmark
+  // group's), both hidden; owned by `window`.
+  AccountPanels(QWidget* window, const QRect& place);
+
+  // Starts the job that fills LoginPanel with the remembered login.
+  void FillRememberedLogin();
 
   // "会员登录" released: LoginPanel replaces the bookmark group.
   void ShowLoginPanel();
@@ -31,9 +38,15 @@ class AccountPanels final : public QObject {
   void SignUpClicked();
 
   // A login or sign-up succeeded: MemberPanel takes the shared place and
-  // LoadMemberPanel fills it on a job. Window thread only.
+  // loads the member's name and level on a job. Window thread only.
   void ShowMemberPanel();
 
+ signals:
+  // The bookmark group is to be shown or hidden.
+  void bookmarksVisibleChanged(bool visible);
+
  private:
-  MainWindow* window_;
+  QWidget* window_;
+  LoginPanel* loginPanel_;
+  MemberPanel* memberPanel_;
 };

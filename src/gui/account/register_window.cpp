@@ -2,9 +2,9 @@
 
 #include "account/account_messages.h"
 #include "account/sign_up.h"
-#include "gui/account/account_panels.h"
 #include "base/job.h"
 #include "base/shared_state.h"
+#include "gui/account/account_panels.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
 #include "ui_RegisterWindow.h"
@@ -15,23 +15,24 @@ namespace {
 // are guards taken on the window thread; either may be gone by the time the
 // answer arrives. After a success the member is logged in on the site, so
 // MemberPanel is shown even when the dialog was closed meanwhile.
-void SubmitSignUp(const GbkText& site, const SignUpForm& form, const QPointer<QObject>& dialog,
-                  const QPointer<QObject>& panels) {
+void SubmitSignUp(const GbkText& site, const SignUpForm& form,
+                  const QPointer<RegisterWindow>& dialog, const QPointer<AccountPanels>& panels) {
   const SignUpResult result = SendSignUp(site, form);
   if (result.success) {
-    OnWindowThread(panels, [&] { static_cast<AccountPanels*>(panels.data())->ShowMemberPanel(); });
-    OnWindowThread(dialog, [&] { static_cast<RegisterWindow*>(dialog.data())->accept(); });
+    OnWindowThread(panels, [](AccountPanels& p) { p.ShowMemberPanel(); });
+    OnWindowThread(dialog, [](RegisterWindow& d) { d.accept(); });
     return;
   }
   ShowAccountError(result.reason);
-  OnWindowThread(dialog, [&] {
-    Ui::RegisterWindow& ui = static_cast<RegisterWindow*>(dialog.data())->form();
-    ui.RegisterSubmitButton->setEnabled(true);
-    ui.RegisterCancelButton->setEnabled(true);
-  });
+  OnWindowThread(dialog, [](RegisterWindow& d) { d.EnableButtons(); });
 }
 
 }  // namespace
+
+void RegisterWindow::EnableButtons() {
+  ui_->RegisterSubmitButton->setEnabled(true);
+  ui_->RegisterCancelButton->setEnabled(true);
+}
 
 RegisterWindow::RegisterWindow(AccountPanels* panels, QWidget* parent)
     : QDialog(parent), ui_(new Ui::RegisterWindow), panels_(panels) {
@@ -51,7 +52,6 @@ void RegisterWindow::SubmitClicked() {
   const SignUpForm form{
       FromQt(ui_->RegisterUserNameEdit->text()), FromQt(ui_->RegisterPasswordEdit->text()),
       FromQt(ui_->RegisterRepeatPasswordEdit->text()), FromQt(ui_->RegisterEmailEdit->text())};
-  StartJob(
-      [site = Shared().SiteBaseUrl.Get(), form, dialog = QPointer<QObject>(this),
-       panels = QPointer<QObject>(panels_.data())] { SubmitSignUp(site, form, dialog, panels); });
+  StartJob([site = Shared().SiteBaseUrl.Get(), form, dialog = QPointer<RegisterWindow>(this),
+            panels = panels_] { SubmitSignUp(site, form, dialog, panels); });
 }

@@ -12,8 +12,17 @@
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
 
+namespace {
+
+// Boxes and the browser belong to the application rather than to a window.
+QPointer<QCoreApplication> Application() {
+  return QPointer<QCoreApplication>(QCoreApplication::instance());
+}
+
+}  // namespace
+
 void QtDesktopSeam::ShowMessage(const GbkText& text, const GbkText& title, MessageIcon icon) {
-  OnWindowThread(QPointer<QObject>(qApp), [&] {
+  OnWindowThread(Application(), [&](QCoreApplication&) {
     QMessageBox box;
     box.setText(ToQt(text));
     box.setWindowTitle(ToQt(title.empty() ? Shared().ProgramCaption.Get() : title));
@@ -35,7 +44,7 @@ void QtDesktopSeam::ShowMessage(const GbkText& text, const GbkText& title, Messa
 
 void QtDesktopSeam::OpenUrl(const GbkText& url) {
   const QUrl address = QUrl::fromUserInput(ToQt(url));
-  OnWindowThread(QPointer<QObject>(qApp), [&] { QDesktopServices::openUrl(address); });
+  OnWindowThread(Application(), [&](QCoreApplication&) { QDesktopServices::openUrl(address); });
 }
 
 void QtDesktopSeam::EndProgram(int exitCode) {

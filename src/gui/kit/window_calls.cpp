@@ -3,31 +3,24 @@
 #include <QCoreApplication>
 #include <QThread>
 
-void OnWindowThread(const QPointer<QObject>& window, const std::function<void()>& write) {
+namespace window_calls {
+
+void RunBlocking(const std::function<void()>& call) {
   QCoreApplication* app = QCoreApplication::instance();
-  if (!app || window.isNull()) return;
-  const QPointer<QObject> target(window);
+  if (!app) return;
   if (QThread::currentThread() == app->thread()) {
-    if (target) write();
+    call();
     return;
   }
-  // Queued to the application object, which outlives every window, and
-  // checked there: the window may be destroyed while the call waits.
+  // Queued to the application object, which outlives every window.
   QMetaObject::invokeMethod(
-      app,
-      [&] {
-        if (target) write();
-      },
-      Qt::BlockingQueuedConnection);
+      app, [&] { call(); }, Qt::BlockingQueuedConnection);
 }
 
-void PostToWindowThread(const QPointer<QObject>& window, std::function<void()> write) {
+void Post(std::function<void()> call) {
   QCoreApplication* app = QCoreApplication::instance();
-  if (!app || window.isNull()) return;
-  QMetaObject::invokeMethod(
-      app,
-      [target = window, write = std::move(write)] {
-        if (target) write();
-      },
-      Qt::QueuedConnection);
+  if (!app) return;
+  QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
 }
+
+}  // namespace window_calls

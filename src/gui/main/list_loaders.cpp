@@ -10,32 +10,30 @@
 // fill at the pace of thread switches); the idle state written last waits,
 // so every row has taken effect when the load ends.
 #include "base/desktop_seam.h"
+#include "base/gbk_literal.h"
 #include "base/shared_state.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
+#include "gui/main/main_window.h"
 #include "net/site_request.h"
 #include "scrape/category_page.h"
-#include "base/gbk_literal.h"
 #include "scrape/list_page.h"
 #include "scrape/ranking_page.h"
 #include "scrape/search_page.h"
-#include "gui/main/main_window.h"
 #include "ui_MainWindow.h"
 
 // One load of the book list, as its job sees the window.
 class ListLoad final {
  public:
-  ListLoad(MainWindow* window, int generation)
-      : guard_(window), window_(window), generation_(generation) {}
+  ListLoad(MainWindow* window, int generation) : window_(window), generation_(generation) {}
 
   // Runs `write` on the window thread when the window still exists and this
   // load is still the newest; returns whether it ran.
   bool Write(const std::function<void(MainWindow&, Ui::MainWindow&)>& write) const {
     bool ran = false;
-    OnWindowThread(guard_, [&] {
-      // On the window thread, with the window known to exist.
-      if (window_->listGeneration_.load() != generation_) return;
-      write(*window_, *window_->ui_);
+    OnWindowThread(window_, [&](MainWindow& window) {
+      if (window.listGeneration_.load() != generation_) return;
+      write(window, *window.ui_);
       ran = true;
     });
     return ran;
@@ -76,11 +74,11 @@ class ListLoad final {
     if (StopRequested()) return false;
     QStringList cells = {ToQt(row.title), ToQt(row.latestChapter), ToQt(row.author),
                          ToQt(row.updateTime), ToQt(row.state)};
-    PostToWindowThread(guard_, [window = window_, generation = generation_,
-                                cells = std::move(cells), id = ToQt(row.bookId)] {
-      if (window->listGeneration_.load() != generation) return;
-      window->ui_->BookListView->addTopLevelItem(new QTreeWidgetItem(cells));
-      window->ui_->BookIdListView->addTopLevelItem(new QTreeWidgetItem({id}));
+    PostToWindowThread(window_, [generation = generation_, cells = std::move(cells),
+                                 id = ToQt(row.bookId)](MainWindow& window) {
+      if (window.listGeneration_.load() != generation) return;
+      window.ui_->BookListView->addTopLevelItem(new QTreeWidgetItem(cells));
+      window.ui_->BookIdListView->addTopLevelItem(new QTreeWidgetItem({id}));
     });
     return true;
   }
@@ -123,8 +121,7 @@ class ListLoad final {
     AppendRow(CutSingleBookRow(page));
   }
 
-  QPointer<QObject> guard_;  // null once the window is gone
-  MainWindow* window_;       // used only on the window thread after guard_ was checked
+  QPointer<MainWindow> window_;  // taken on the window thread; null once the window is gone
   int generation_;
 };
 

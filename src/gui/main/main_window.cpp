@@ -3,24 +3,24 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 
-#include "gui/account/account_panels.h"
 #include "base/desktop_seam.h"
-#include "base/shared_state.h"
-#include "gui/main/startup_jobs.h"
-#include "gui/kit/text_convert.h"
-#include "gui/kit/click_label.h"
-#include "notices/ticker_cycle.h"
-#include "gui/notices/ticker_driver.h"
 #include "base/gbk_literal.h"
+#include "base/shared_state.h"
+#include "gui/account/account_links.h"
+#include "gui/account/account_panels.h"
+#include "gui/kit/click_label.h"
+#include "gui/kit/text_convert.h"
+#include "gui/notices/ticker_driver.h"
+#include "notices/ticker_cycle.h"
 #include "store/known_folders.h"
 #include "store/local_files.h"
 #include "ui_MainWindow.h"
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(new Ui::MainWindow) {
   ui_->setupUi(this);
+  accountPanels_ = new AccountPanels(this, ui_->bookmarkGroup->geometry());
   ApplyInitialState();
   ConnectHandlers();
-  new AccountPanels(this);
 
   // The created handler.
   const GbkText caption =
@@ -46,10 +46,10 @@ void MainWindow::ApplyInitialState() {
     ui_->BookListView->header()->resizeSection(column, widths[column]);
   ui_->BookListView->viewport()->installEventFilter(this);
   for (QWidget* hidden :
-       {static_cast<QWidget*>(ui_->LoginPanel), static_cast<QWidget*>(ui_->MemberPanel),
-        static_cast<QWidget*>(ui_->LoadingPanel), static_cast<QWidget*>(ui_->SearchFieldEdit),
+       {static_cast<QWidget*>(ui_->LoadingPanel), static_cast<QWidget*>(ui_->SearchFieldEdit),
         static_cast<QWidget*>(ui_->BookIdListView)})
     hidden->hide();
+  StyleAccountLink(*ui_->MemberLoginLabel, AccountLinkPlace::kOnFrameLine);
   ui_->LoadingPanel->setAutoFillBackground(true);
   ui_->LoadingPanel->raise();
   ui_->MainTickerLink->SetTarget(TickerFormTarget(Shared().NoticeBaseUrl.Get()));
@@ -73,10 +73,10 @@ void MainWindow::ConnectHandlers() {
   connect(ui_->BookListView, &QTreeWidget::itemDoubleClicked, this, &MainWindow::OpenBookFromList);
   connect(ui_->BookmarkListBox, &QListWidget::itemDoubleClicked, this,
           &MainWindow::OpenBookFromBookmark);
-}
-
-void MainWindow::StartStartupJobs() {
-  ::StartStartupJobs(this);
+  connect(ui_->MemberLoginLabel, &ClickLabel::released, accountPanels_,
+          &AccountPanels::ShowLoginPanel);
+  connect(accountPanels_, &AccountPanels::bookmarksVisibleChanged, ui_->bookmarkGroup,
+          &QWidget::setVisible);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

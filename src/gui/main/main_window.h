@@ -1,9 +1,11 @@
 #pragma once
 
 // The library browser: category and ranking lists, paging, search, the book
-// list and the bookmark list. Built from forms/MainWindow.ui; the handlers
-// live in the files named after what the user does (navigation, paging,
-// search form, list actions) and the list loaders in list_loaders.cpp.
+// list and the bookmark list. Built from MainWindow.ui, which only the files
+// of this folder write: the handlers live in the files named after what the
+// user does (navigation, paging, search form, list actions), the list
+// loaders in list_loaders.cpp, the jobs started with the window in
+// startup_jobs.cpp and the bookmark list in bookmark_scan.cpp.
 
 #include <QPointer>
 #include <QWidget>
@@ -11,12 +13,13 @@
 #include <atomic>
 #include <memory>
 
-#include "base/job.h"
 #include "base/gbk_text.h"
+#include "base/job.h"
 
 namespace Ui {
 class MainWindow;
 }
+class AccountPanels;
 class ClickLabel;
 class TickerDriver;
 
@@ -39,7 +42,6 @@ class MainWindow final : public QWidget {
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  Ui::MainWindow& form() { return *ui_; }
   TickerDriver* MainTicker() const { return mainTicker_; }
 
   // The 22 navigation labels, in form order (categories, then rankings).
@@ -57,7 +59,8 @@ class MainWindow final : public QWidget {
   void OpenBookFromList();
   void OpenBookFromBookmark();
   // Lists a book whose bookmark was just set under "本地书签" (once per book;
-  // a listed book keeps its place and takes the new title).
+  // a listed book keeps its place and takes the new title). Connected to
+  // each reader's bookmarkSet signal.
   void ShowBookmarkedBook(int bookId, const QString& title);
 
   // Starts the loader of `kind` as the list's newest load: an older load
@@ -76,8 +79,14 @@ class MainWindow final : public QWidget {
 
  private:
   friend class ListLoad;
+  friend struct FormSeam;  // the window tests read the form
 
+  // The jobs of the window's creation, in order: remembered login, notice
+  // link, version check, main ticker texts, bookmark list.
   void StartStartupJobs();
+  void StartNoticeLinkJob(const GbkText& noticeBaseUrl);
+  // Scans the bookmark folder on a job and lists every bookmarked book.
+  void StartBookmarkScan();
   void ConnectHandlers();
   void ApplyInitialState();
   void MovePage(int page);
@@ -85,6 +94,7 @@ class MainWindow final : public QWidget {
   void ShowCellTip(const QPoint& viewportPos);
 
   std::unique_ptr<Ui::MainWindow> ui_;
+  AccountPanels* accountPanels_ = nullptr;
   TickerDriver* mainTicker_ = nullptr;
   std::atomic<int> listGeneration_{0};
   JobHandle listJob_;

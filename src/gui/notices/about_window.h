@@ -17,9 +17,8 @@ class AboutWindow final : public QDialog {
   explicit AboutWindow(QWidget* parent = nullptr);
   ~AboutWindow() override;
 
-  Ui::AboutWindow& form() { return *ui_; }
-
  private:
+  friend struct FormSeam;  // the window tests read the form
   std::unique_ptr<Ui::AboutWindow> ui_;
 };
 

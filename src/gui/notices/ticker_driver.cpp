@@ -1,8 +1,8 @@
 #include "gui/notices/ticker_driver.h"
 
 #include "base/job.h"
-#include "gui/kit/text_convert.h"
 #include "gui/kit/link_label.h"
+#include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
 
 TickerDriver::TickerDriver(LinkLabel* label, TickerKind kind, const QString& timerSuffix,
@@ -17,11 +17,9 @@ TickerDriver::TickerDriver(LinkLabel* label, TickerKind kind, const QString& tim
 }
 
 void TickerDriver::LoadTexts(const GbkText& noticeBaseUrl) {
-  const QPointer<QObject> guard(this);
-  const TickerKind kind = kind_;
-  StartJob([guard, kind, noticeBaseUrl, self = this] {
+  StartJob([driver = QPointer<TickerDriver>(this), kind = kind_, noticeBaseUrl] {
     if (!LoadTickerTexts(noticeBaseUrl, kind, ProgramTickerLists(kind))) return;
-    OnWindowThread(guard, [self] { self->Apply(self->cycle_.OnTextsArrived()); });
+    OnWindowThread(driver, [](TickerDriver& d) { d.Apply(d.cycle_.OnTextsArrived()); });
   });
 }
 

@@ -13,21 +13,21 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+#include "base/gbk_literal.h"
 #include "base/shared_state.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
+#include "gui/reader/reader_loads.h"
+#include "gui/reader/reader_window.h"
 #include "net/http_read_file.h"
 #include "net/site_request.h"
 #include "scrape/book_info_page.h"
 #include "scrape/chapter_list_page.h"
 #include "scrape/chapter_page.h"
-#include "base/gbk_literal.h"
 #include "scrape/reading_page.h"
 #include "store/ini_file.h"
 #include "store/known_folders.h"
 #include "store/local_files.h"
-#include "gui/reader/reader_loads.h"
-#include "gui/reader/reader_window.h"
 #include "ui_ReaderWindow.h"
 
 namespace {
@@ -42,15 +42,11 @@ QString ToEditText(const GbkText& text) {
 
 }  // namespace
 
-ReaderLoad::ReaderLoad(ReaderWindow* window) : guard_(window), window_(window) {}
+ReaderLoad::ReaderLoad(ReaderWindow* window) : window_(window) {}
 
 bool ReaderLoad::Write(const std::function<void(ReaderWindow&, Ui::ReaderWindow&)>& write) const {
-  bool ran = false;
-  OnWindowThread(guard_, [&] {
-    // On the window thread, with the window known to exist.
-    write(*window_, *window_->ui_);
-    ran = true;
-  });
+  const bool ran =
+      OnWindowThread(window_, [&](ReaderWindow& window) { write(window, *window.ui_); });
   return ran && !StopRequested();
 }
 

@@ -3,14 +3,13 @@
 #include <QListWidget>
 
 #include "base/desktop_seam.h"
+#include "base/gbk_literal.h"
 #include "base/shared_state.h"
 #include "gui/kit/text_convert.h"
-#include "base/gbk_literal.h"
+#include "gui/reader/reader_window.h"
 #include "store/ini_file.h"
 #include "store/known_folders.h"
 #include "store/local_files.h"
-#include "gui/main/main_window.h"
-#include "gui/reader/reader_window.h"
 #include "ui_ReaderWindow.h"
 
 void ReaderWindow::SetBookmark() {
@@ -28,10 +27,10 @@ void ReaderWindow::SetBookmark() {
   for (const auto& [key, value] : values) {
     if (written) written = WriteIniValue(file, "0", key, value);
   }
-  // The main window lists the book at once, not only from the next start.
-  if (auto* main = qobject_cast<MainWindow*>(mainWindow_.data()); main && written)
-    main->ShowBookmarkedBook(TextToInteger(Shared().CurrentBookId.Get()),
-                             ui_->TitleValueLabel->text());
+  // Whoever lists bookmarks shows the book at once, not only from the next
+  // start.
+  if (written)
+    emit bookmarkSet(TextToInteger(Shared().CurrentBookId.Get()), ui_->TitleValueLabel->text());
   // A bookmark that could not be written is not reported as set.
   Desktop().ShowMessage(written ? "设置成功!"_gbk : "设置书签失败!"_gbk, {}, MessageIcon::kNone);
 }

@@ -7,6 +7,7 @@ void OpenReadersFrom(MainWindow* window) {
   QObject::connect(window, &MainWindow::bookOpened, window, [window] {
     // A window of its own at the form's place, not owned by MainWindow; it
     // deletes itself on close.
-    new ReaderWindow(window);
+    auto* reader = new ReaderWindow(window);
+    QObject::connect(reader, &ReaderWindow::bookmarkSet, window, &MainWindow::ShowBookmarkedBook);
   });
 }

@@ -33,6 +33,5 @@ class ReaderLoad final {
   // false when it did not run or when the job has been asked to stop.
   bool Write(const std::function<void(ReaderWindow&, Ui::ReaderWindow&)>& write) const;
 
-  QPointer<QObject> guard_;  // null once the window is gone
-  ReaderWindow* window_;     // used only on the window thread after guard_ was checked
+  QPointer<ReaderWindow> window_;  // null once the window is gone
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 // The reader: one book's information, the chapter being read and the chapter
-// list. Built from forms/ReaderWindow.ui; the creation and close steps and
+// list. Built from ReaderWindow.ui; the creation and close steps and
 // the layout live in reader_window.cpp and reader_layout.cpp, the jobs that
 // fill the window in book_loaders.cpp, chapter navigation in
 // chapter_navigation.cpp and the bookmark handlers in bookmarks.cpp.
@@ -14,8 +14,8 @@
 #include <atomic>
 #include <memory>
 
-#include "base/job.h"
 #include "base/gbk_text.h"
+#include "base/job.h"
 
 namespace Ui {
 class ReaderWindow;
@@ -36,7 +36,6 @@ class ReaderWindow final : public QWidget {
   explicit ReaderWindow(QWidget* mainWindow = nullptr);
   ~ReaderWindow() override;
 
-  Ui::ReaderWindow& form() { return *ui_; }
   QMenu& ReaderMenu() { return *menu_; }
 
   // Layout.
@@ -65,6 +64,10 @@ class ReaderWindow final : public QWidget {
   // The job whose handle the window keeps: it is asked to stop at close.
   const JobHandle& TrackedJob() const { return trackedJob_; }
 
+ signals:
+  // A bookmark of the book was written: its id and title.
+  void bookmarkSet(int bookId, const QString& title);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -72,6 +75,7 @@ class ReaderWindow final : public QWidget {
 
  private:
   friend class ReaderLoad;
+  friend struct FormSeam;  // the window tests read the form
 
   void ApplyInitialState();
   void BuildReaderMenu();

@@ -1,0 +1,48 @@
+#pragma once
+
+// The window tests' way into the windows' generated forms, which are private
+// to their windows: each window names FormSeam as a friend. FormOf(window)
+// gives the form; the account panels are found on the main window by type.
+
+#include <QObject>
+
+#include "gui/account/login_panel.h"
+#include "gui/account/member_panel.h"
+#include "gui/account/register_window.h"
+#include "gui/main/main_window.h"
+#include "gui/notices/about_window.h"
+#include "gui/reader/reader_window.h"
+#include "ui_AboutWindow.h"
+#include "ui_LoginPanel.h"
+#include "ui_MainWindow.h"
+#include "ui_MemberPanel.h"
+#include "ui_ReaderWindow.h"
+#include "ui_RegisterWindow.h"
+
+struct FormSeam {
+  static Ui::MainWindow& Of(MainWindow& w) { return *w.ui_; }
+  static Ui::ReaderWindow& Of(ReaderWindow& w) { return *w.ui_; }
+  static Ui::AboutWindow& Of(AboutWindow& w) { return *w.ui_; }
+  static Ui::RegisterWindow& Of(RegisterWindow& w) { return *w.ui_; }
+  static Ui::LoginPanel& Of(LoginPanel& w) { return *w.ui_; }
+  static Ui::MemberPanel& Of(MemberPanel& w) { return *w.ui_; }
+};
+
+template <typename Window>
+auto& FormOf(Window& window) {
+  return FormSeam::Of(window);
+}
+
+// The account panels that share the bookmark group's place.
+inline LoginPanel& LoginPanelOf(MainWindow& w) {
+  return *w.findChild<LoginPanel*>(QString(), Qt::FindDirectChildrenOnly);
+}
+inline MemberPanel& MemberPanelOf(MainWindow& w) {
+  return *w.findChild<MemberPanel*>(QString(), Qt::FindDirectChildrenOnly);
+}
+inline Ui::LoginPanel& LoginFormOf(MainWindow& w) {
+  return FormOf(LoginPanelOf(w));
+}
+inline Ui::MemberPanel& MemberFormOf(MainWindow& w) {
+  return FormOf(MemberPanelOf(w));
+}
