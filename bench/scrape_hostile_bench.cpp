@@ -7,16 +7,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include "support/regex_pattern.h"
+#include "base/gbk_literal.h"
 #include "scrape/book_info_page.h"
 #include "scrape/category_page.h"
 #include "scrape/chapter_list_page.h"
 #include "scrape/chapter_page.h"
 #include "scrape/clean_html_text.h"
-#include "base/gbk_literal.h"
 #include "scrape/html_sanitizer.h"
+#include "scrape/list_walk.h"
 #include "scrape/ranking_page.h"
 #include "scrape/search_page.h"
+#include "support/regex_pattern.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ size_t Size(const benchmark::State& state) {
 void CategoryNearMatches(benchmark::State& state) {
   const GbkText page = Repeat("当前位置："_gbk, "<div class=\"book_news_style_img\"><h1>x</h1>",
                               "\"main m_foot\">", Size(state));
-  for (auto _ : state) benchmark::DoNotOptimize(ScrapeCategoryPage(page));
+  for (auto _ : state) benchmark::DoNotOptimize(ScrapeListPage(page, ListKind::kCategory));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(CategoryNearMatches)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
@@ -41,7 +42,7 @@ BENCHMARK(CategoryNearMatches)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 void RankingNearMatches(benchmark::State& state) {
   const GbkText page = Repeat(">状态</li>"_gbk, "    <ul><li class=\"t4\">a</li>\r\n",
                               "<div id=\"Page\">", Size(state));
-  for (auto _ : state) benchmark::DoNotOptimize(ScrapeRankingPage(page));
+  for (auto _ : state) benchmark::DoNotOptimize(ScrapeListPage(page, ListKind::kRanking));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(RankingNearMatches)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
@@ -51,7 +52,7 @@ void RankingManyBrokenRows(benchmark::State& state) {
   const GbkText page =
       Repeat(">状态</li>"_gbk, "    <ul><li class=\"t4\">a<li class=\"t5\">      </ul>",
              "<div id=\"Page\">", Size(state));
-  for (auto _ : state) benchmark::DoNotOptimize(ScrapeRankingPage(page));
+  for (auto _ : state) benchmark::DoNotOptimize(ScrapeListPage(page, ListKind::kRanking));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(RankingManyBrokenRows)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);

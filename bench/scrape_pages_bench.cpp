@@ -19,6 +19,7 @@
 #include "scrape/chapter_page.h"
 #include "scrape/clean_html_text.h"
 #include "scrape/html_sanitizer.h"
+#include "scrape/list_walk.h"
 #include "scrape/ranking_page.h"
 #include "scrape/reading_page.h"
 
@@ -52,16 +53,18 @@ const GbkText& RankingPage50() {
 
 void RankingPage50Rows(benchmark::State& state) {
   const GbkText& page = RankingPage50();
-  if (ScrapeRankingPage(page).rows.size() != 50) state.SkipWithError("not 50 rows");
-  for (auto _ : state) benchmark::DoNotOptimize(ScrapeRankingPage(page));
+  if (ScrapeListPage(page, ListKind::kRanking).rows.size() != 50)
+    state.SkipWithError("not 50 rows");
+  for (auto _ : state) benchmark::DoNotOptimize(ScrapeListPage(page, ListKind::kRanking));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(RankingPage50Rows)->Unit(benchmark::kMicrosecond);
 
 void CategoryPage30Rows(benchmark::State& state) {
   const GbkText page = CategoryListPage(BenchCatalogue(), 1, 1, kBase);
-  if (ScrapeCategoryPage(page).rows.size() != 30) state.SkipWithError("not 30 rows");
-  for (auto _ : state) benchmark::DoNotOptimize(ScrapeCategoryPage(page));
+  if (ScrapeListPage(page, ListKind::kCategory).rows.size() != 30)
+    state.SkipWithError("not 30 rows");
+  for (auto _ : state) benchmark::DoNotOptimize(ScrapeListPage(page, ListKind::kCategory));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(CategoryPage30Rows)->Unit(benchmark::kMicrosecond);

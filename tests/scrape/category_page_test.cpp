@@ -1,13 +1,14 @@
 #include "scrape/category_page.h"
+#include "scrape/list_walk.h"
 
 #include <gtest/gtest.h>
 
-#include "page_fixtures.h"
 #include "base/gbk_literal.h"
+#include "page_fixtures.h"
 
 namespace {
 
-void ExpectRow(const CategoryRow& row, const CategoryRow& expected) {
+void ExpectRow(const ListRow& row, const ListRow& expected) {
   SCOPED_TRACE(Utf8(expected.title));
   EXPECT_EQ(row.bookId, expected.bookId);
   EXPECT_EQ(row.title, expected.title) << Utf8(row.title);
@@ -18,7 +19,7 @@ void ExpectRow(const CategoryRow& row, const CategoryRow& expected) {
 }
 
 TEST(CategoryPage, CutsCounterAndEveryRowOfTheListRegion) {
-  const CategoryPage page = ScrapeCategoryPage(ReadFixturePage("category.html"));
+  const ListPage page = ScrapeListPage(ReadFixturePage("category.html"), ListKind::kCategory);
   EXPECT_EQ(page.pageNumber, "3");
   EXPECT_EQ(page.pageCount, "40");
   EXPECT_FALSE(page.siteError);
@@ -35,7 +36,7 @@ TEST(CategoryPage, CutsCounterAndEveryRowOfTheListRegion) {
 TEST(CategoryPage, RowBlocksOneAtATimeGiveTheSameRows) {
   const GbkText page = ReadFixturePage("category.html");
   const std::vector<GbkText> blocks = CategoryRowBlocks(page);
-  const CategoryPage whole = ScrapeCategoryPage(page);
+  const ListPage whole = ScrapeListPage(page, ListKind::kCategory);
   ASSERT_EQ(blocks.size(), whole.rows.size());
   for (size_t i = 0; i < blocks.size(); ++i) {
     EXPECT_TRUE(blocks[i].starts_with("book_news_style_img"));
@@ -48,7 +49,7 @@ TEST(CategoryPage, RowFieldsAtTheirEdges) {
   struct Case {
     const char* what;
     GbkText block;
-    CategoryRow expected;
+    ListRow expected;
   } cases[] = {
       {"author after the last 作者：, state between the first 【 and 】",
        "book_news_style_img<h1><a href=\"http://h/book/4711.html\" target=\"_blank\">书名</a></h1>"
@@ -75,19 +76,19 @@ TEST(CategoryPage, RowFieldsAtTheirEdges) {
 }
 
 TEST(CategoryPage, ErrorPageEmptyPageAndPageWithoutRegion) {
-  const CategoryPage error = ScrapeCategoryPage(ReadFixturePage("site_error.html"));
+  const ListPage error = ScrapeListPage(ReadFixturePage("site_error.html"), ListKind::kCategory);
   EXPECT_TRUE(error.siteError);
   EXPECT_TRUE(error.rows.empty());
   EXPECT_EQ(error.pageNumber, "1");
 
-  const CategoryPage empty = ScrapeCategoryPage("");
+  const ListPage empty = ScrapeListPage("", ListKind::kCategory);
   EXPECT_FALSE(empty.siteError);
   EXPECT_TRUE(empty.pageNumber.empty() && empty.pageCount.empty() && empty.rows.empty());
 
   // Rows without the region markers around them are not rows.
   GbkText noRegion = ReadFixturePage("category.html");
   noRegion = ReplaceSubtext(noRegion, "当前位置："_gbk, "位置："_gbk);
-  EXPECT_TRUE(ScrapeCategoryPage(noRegion).rows.empty());
+  EXPECT_TRUE(ScrapeListPage(noRegion, ListKind::kCategory).rows.empty());
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/gbk_literal.h"
 #include "scrape/book_info_page.h"
 #include "scrape/category_page.h"
 #include "scrape/chapter_list_page.h"
 #include "scrape/chapter_page.h"
 #include "scrape/clean_html_text.h"
-#include "base/gbk_literal.h"
 #include "scrape/html_sanitizer.h"
+#include "scrape/list_walk.h"
 #include "scrape/ranking_page.h"
 #include "scrape/search_page.h"
 
@@ -28,11 +29,13 @@ GbkText Repeat(std::string_view head, std::string_view unit, std::string_view ta
 
 TEST(HugePages, ListPagesWithOpeningsAndNoClosing) {
   EXPECT_TRUE(
-      ScrapeCategoryPage(Repeat("当前位置："_gbk, "<div class=\"book_news_style_img\"><h1>x</h1>",
-                                "\"main m_foot\">"))
+      ScrapeListPage(Repeat("当前位置："_gbk, "<div class=\"book_news_style_img\"><h1>x</h1>",
+                            "\"main m_foot\">"),
+                     ListKind::kCategory)
           .rows.empty());
-  EXPECT_TRUE(ScrapeRankingPage(Repeat(">状态</li>"_gbk, "    <ul><li class=\"t4\">a</li>\r\n",
-                                       "<div id=\"Page\">"))
+  EXPECT_TRUE(ScrapeListPage(Repeat(">状态</li>"_gbk, "    <ul><li class=\"t4\">a</li>\r\n",
+                                    "<div id=\"Page\">"),
+                             ListKind::kRanking)
                   .rows.empty());
   EXPECT_TRUE(ScrapeChapterListPage(Repeat("到雅虎收藏</a><ul>"_gbk, "<li><a href=\"1.html\">x",
                                            "</ul><div class=\"bottom\">"))
@@ -40,9 +43,10 @@ TEST(HugePages, ListPagesWithOpeningsAndNoClosing) {
 }
 
 TEST(HugePages, ManyRowsWithMissingMarkers) {
-  const RankingPage ranking = ScrapeRankingPage(
+  const ListPage ranking = ScrapeListPage(
       Repeat(">状态</li>"_gbk, "    <ul><li class=\"t4\">a<li class=\"t5\">      </ul>",
-             "<div id=\"Page\">"));
+             "<div id=\"Page\">"),
+      ListKind::kRanking);
   ASSERT_GT(ranking.rows.size(), 100000u);
   EXPECT_EQ(ranking.rows.back().author, "a<li class=\"t5\">      </ul>");
   EXPECT_EQ(ranking.rows.back().latestChapter, "");

@@ -1,15 +1,16 @@
 #include "scrape/ranking_page.h"
+#include "scrape/list_walk.h"
 
 #include <gtest/gtest.h>
 
-#include "page_fixtures.h"
 #include "base/gbk_literal.h"
+#include "page_fixtures.h"
 #include "scrape/list_page.h"
 
 namespace {
 
 TEST(RankingPage, CutsCounterAndEveryRowOfTheListRegion) {
-  const RankingPage page = ScrapeRankingPage(ReadFixturePage("ranking.html"));
+  const ListPage page = ScrapeListPage(ReadFixturePage("ranking.html"), ListKind::kRanking);
   EXPECT_EQ(page.pageNumber, "2");
   EXPECT_EQ(page.pageCount, "17");
   EXPECT_FALSE(page.siteError);
@@ -26,7 +27,7 @@ TEST(RankingPage, CutsCounterAndEveryRowOfTheListRegion) {
       {"10003", "石上听泉"_gbk, "第三十章 风起"_gbk, "千縷"_gbk, "11-12-03", "连载中"_gbk},
   };
   for (size_t i = 0; i < page.rows.size(); ++i) {
-    const RankingRow& row = page.rows[i];
+    const ListRow& row = page.rows[i];
     SCOPED_TRACE("row " + std::to_string(i) + ": " + Utf8(row.title));
     EXPECT_EQ(row.bookId, expected[i].id);
     EXPECT_EQ(row.title, expected[i].title);
@@ -41,7 +42,7 @@ TEST(RankingPage, CutsCounterAndEveryRowOfTheListRegion) {
 TEST(RankingPage, RowBlocksOneAtATimeGiveTheSameRows) {
   const GbkText page = ReadFixturePage("ranking.html");
   const std::vector<GbkText> blocks = RankingRowBlocks(page);
-  const RankingPage whole = ScrapeRankingPage(page);
+  const ListPage whole = ScrapeListPage(page, ListKind::kRanking);
   ASSERT_EQ(blocks.size(), whole.rows.size());
   for (size_t i = 0; i < blocks.size(); ++i) {
     EXPECT_TRUE(blocks[i].starts_with("    <ul>") && blocks[i].ends_with("      </ul>"));
@@ -53,25 +54,26 @@ TEST(RankingPage, RowWithMissingMarkersIsStillARow) {
   struct Case {
     const char* what;
     GbkText block;
-    RankingRow expected;
+    ListRow expected;
   } cases[] = {
       {"no link: empty id and link",
        "    <ul><li class=\"t4\">a</li><li class=\"t8\">t</li>      </ul>",
-       {"", "", "", "", "a", "t", ""}},
+       {"", "", "", "a", "t", "", ""}},
       {"author item without its end takes the rest",
        "    <ul><li class=\"t4\">x</li><li class=\"t4\">tail      </ul>",
-       {"", "", "", "", "tail      </ul>", "", ""}},
+       {"", "", "", "tail      </ul>", "", "", ""}},
       {"markers in capitals are found, their exact-byte removal keeps them",
        "    <ul><LI CLASS=\"t3\"><A HREF=\"http://h/book/77.html\" title=\"T\" "
        "CLASS=\"t14b\">T</A></LI>"
        "<li class=\"T8\">d</li>      </ul>",
-       {"CLASS=\"t14b\">T", "<LI CLASS=\"t3\"><A HREF=\"http://h/book/77.html", "77", "", "",
-        "<li class=\"T8\">d", ""}},
+       // id, title, latest chapter, author, update time, state, link
+       {"77", "CLASS=\"t14b\">T", "", "", "<li class=\"T8\">d", "",
+        "<LI CLASS=\"t3\"><A HREF=\"http://h/book/77.html"}},
       {"empty block", "", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const RankingRow row = CutRankingRow(c.block);
+    const ListRow row = CutRankingRow(c.block);
     EXPECT_EQ(row.title, c.expected.title);
     EXPECT_EQ(row.link, c.expected.link);
     EXPECT_EQ(row.bookId, c.expected.bookId);
@@ -83,7 +85,7 @@ TEST(RankingPage, RowWithMissingMarkersIsStillARow) {
 }
 
 TEST(RankingPage, ErrorPageAndEmptyPage) {
-  const RankingPage error = ScrapeRankingPage(ReadFixturePage("site_error.html"));
+  const ListPage error = ScrapeListPage(ReadFixturePage("site_error.html"), ListKind::kRanking);
   EXPECT_TRUE(error.siteError);
   EXPECT_TRUE(error.rows.empty());
   EXPECT_EQ(error.pageNumber, "1") << "the counter is cut from whatever the page holds";
@@ -93,7 +95,7 @@ TEST(RankingPage, ErrorPageAndEmptyPage) {
   EXPECT_TRUE(IsSiteErrorPage("<b>出现错误！</b>"_gbk));
   EXPECT_FALSE(IsSiteErrorPage("出现错误!"_gbk)) << "ASCII exclamation mark";
 
-  const RankingPage empty = ScrapeRankingPage("");
+  const ListPage empty = ScrapeListPage("", ListKind::kRanking);
   EXPECT_FALSE(empty.siteError);
   EXPECT_EQ(empty.pageNumber, "");
   EXPECT_EQ(empty.pageCount, "");

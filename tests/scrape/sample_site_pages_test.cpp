@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/gbk_literal.h"
 #include "page_fixtures.h"
 #include "pages.h"
 #include "sample_site.h"
@@ -10,8 +11,8 @@
 #include "scrape/category_page.h"
 #include "scrape/chapter_list_page.h"
 #include "scrape/chapter_page.h"
-#include "base/gbk_literal.h"
 #include "scrape/html_sanitizer.h"
+#include "scrape/list_walk.h"
 #include "scrape/ranking_page.h"
 #include "scrape/search_page.h"
 
@@ -34,7 +35,8 @@ TEST(SampleSitePages, EveryRankingFirstPage) {
   const Catalogue& catalogue = TestCatalogue();
   for (Ranking ranking : AllRankings()) {
     SCOPED_TRACE(std::string(RankingPathName(ranking)));
-    const RankingPage page = ScrapeRankingPage(RankingListPage(catalogue, ranking, 1, kBase));
+    const ListPage page =
+        ScrapeListPage(RankingListPage(catalogue, ranking, 1, kBase), ListKind::kRanking);
     const auto& books = catalogue.RankingBooks(ranking);
     const auto expected = Catalogue::PageOf(books, 1, catalogue.options().rankingPageSize);
     EXPECT_FALSE(page.siteError);
@@ -44,7 +46,7 @@ TEST(SampleSitePages, EveryRankingFirstPage) {
     ASSERT_EQ(page.rows.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
       const Book& book = *expected[i];
-      const RankingRow& row = page.rows[i];
+      const ListRow& row = page.rows[i];
       EXPECT_EQ(row.bookId, NumberToText(book.id));
       EXPECT_EQ(row.title, book.title) << Utf8(row.title);
       EXPECT_EQ(row.author, book.author) << Utf8(row.author);
@@ -66,15 +68,15 @@ TEST(SampleSitePages, EveryCategoryFirstAndLastPage) {
     const int pageCount = Catalogue::PageCount(books.size(), pageSize);
     for (int pageNumber : {1, pageCount}) {
       SCOPED_TRACE("list" + std::to_string(category) + " page " + std::to_string(pageNumber));
-      const CategoryPage page =
-          ScrapeCategoryPage(CategoryListPage(catalogue, category, pageNumber, kBase));
+      const ListPage page = ScrapeListPage(CategoryListPage(catalogue, category, pageNumber, kBase),
+                                           ListKind::kCategory);
       const auto expected = Catalogue::PageOf(books, pageNumber, pageSize);
       EXPECT_EQ(page.pageNumber, NumberToText(pageNumber));
       EXPECT_EQ(page.pageCount, NumberToText(pageCount));
       ASSERT_EQ(page.rows.size(), expected.size());
       for (size_t i = 0; i < expected.size(); ++i) {
         const Book& book = *expected[i];
-        const CategoryRow& row = page.rows[i];
+        const ListRow& row = page.rows[i];
         EXPECT_EQ(row.bookId, NumberToText(book.id));
         EXPECT_EQ(row.title, book.title) << Utf8(row.title);
         EXPECT_EQ(row.author, book.author) << Utf8(row.author);

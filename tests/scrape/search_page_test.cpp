@@ -1,9 +1,10 @@
 #include "scrape/search_page.h"
+#include "scrape/list_walk.h"
 
 #include <gtest/gtest.h>
 
-#include "page_fixtures.h"
 #include "base/gbk_literal.h"
+#include "page_fixtures.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ TEST(SearchPage, ResultListIsCutLikeACategoryPage) {
   EXPECT_FALSE(result.siteError);
   EXPECT_EQ(result.pageNumber, "3");
   EXPECT_EQ(result.pageCount, "40");
-  const CategoryPage asCategory = ScrapeCategoryPage(page);
+  const ListPage asCategory = ScrapeListPage(page, ListKind::kCategory);
   ASSERT_EQ(result.rows.size(), asCategory.rows.size());
   ASSERT_EQ(result.rows.size(), 3u);
   for (size_t i = 0; i < result.rows.size(); ++i) {
@@ -37,7 +38,7 @@ TEST(SearchPage, SingleBookGivesOneRowFromTheInformationPage) {
   EXPECT_EQ(result.pageNumber, "");
   EXPECT_EQ(result.pageCount, "");
   ASSERT_EQ(result.rows.size(), 1u);
-  const CategoryRow& row = result.rows[0];
+  const ListRow& row = result.rows[0];
   EXPECT_EQ(row.title, "斗破苍穹"_gbk);
   EXPECT_EQ(row.latestChapter, "第一千章 终章"_gbk);
   EXPECT_EQ(row.author, "天蚕土豆"_gbk);
@@ -90,7 +91,7 @@ TEST(SearchPage, ShapesErrorsAndEmptyAnswers) {
     EXPECT_EQ(result.siteError, c.siteError);
     EXPECT_EQ(result.rows.size(), c.rows);
   }
-  const CategoryRow empty = CutSingleBookRow("文章管理</a>"_gbk);
+  const ListRow empty = CutSingleBookRow("文章管理</a>"_gbk);
   EXPECT_TRUE(empty.bookId.empty() && empty.title.empty() && empty.latestChapter.empty() &&
               empty.author.empty() && empty.updateTime.empty() && empty.state.empty());
 }

@@ -8,12 +8,11 @@
 #include <optional>
 #include <sstream>
 
+#include "base/charset.h"
 #include "scrape/book_info_page.h"
-#include "scrape/category_page.h"
 #include "scrape/chapter_list_page.h"
 #include "scrape/chapter_page.h"
-#include "base/charset.h"
-#include "scrape/ranking_page.h"
+#include "scrape/list_walk.h"
 #include "scrape/reading_page.h"
 #include "scrape/search_page.h"
 
@@ -92,9 +91,7 @@ std::string U(const GbkText& text) {
   return GbkToUtf8(text);
 }
 
-// A ranking or category row (both have the same fields).
-template <typename Row>
-Json RowJson(const Row& row) {
+Json RowJson(const ListRow& row) {
   return {{"id", U(row.bookId)},
           {"title", U(row.title)},
           {"latest_chapter", U(row.latestChapter)},
@@ -103,24 +100,25 @@ Json RowJson(const Row& row) {
           {"state", U(row.state)}};
 }
 
-template <typename Page, typename RowToJson>
-Json ListJson(const Page& page, RowToJson rowToJson) {
+Json RowsJson(const ListPage& page) {
   Json rows = Json::array();
-  for (const auto& row : page.rows) rows.push_back(rowToJson(row));
+  for (const ListRow& row : page.rows) rows.push_back(RowJson(row));
+  return rows;
+}
+
+Json ListJson(const ListPage& page) {
   return {{"page_number", U(page.pageNumber)},
           {"page_count", U(page.pageCount)},
           {"site_error", page.siteError},
-          {"rows", std::move(rows)}};
+          {"rows", RowsJson(page)}};
 }
 
 Json SearchJson(const SearchPage& page) {
-  Json rows = Json::array();
-  for (const CategoryRow& row : page.rows) rows.push_back(RowJson(row));
   return {{"shape", page.shape == SearchShape::kSingleBook ? "book" : "list"},
           {"site_error", page.siteError},
           {"page_number", U(page.pageNumber)},
           {"page_count", U(page.pageCount)},
-          {"rows", std::move(rows)}};
+          {"rows", RowsJson(page)}};
 }
 
 Json InfoJson(const BookInfo& info) {
@@ -194,9 +192,9 @@ int RunScrapeTool(const std::vector<std::string>& args, std::istream& in, std::o
   }
   Json json;
   if (kind == "ranking")
-    json = ListJson(ScrapeRankingPage(*page), RowJson<RankingRow>);
+    json = ListJson(ScrapeListPage(*page, ListKind::kRanking));
   else if (kind == "category")
-    json = ListJson(ScrapeCategoryPage(*page), RowJson<CategoryRow>);
+    json = ListJson(ScrapeListPage(*page, ListKind::kCategory));
   else if (kind == "search")
     json = SearchJson(ScrapeSearchPage(*page));
   else if (kind == "info")

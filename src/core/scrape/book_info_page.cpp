@@ -1,7 +1,7 @@
 #include "scrape/book_info_page.h"
 
-#include "scrape/clean_html_text.h"
 #include "base/gbk_literal.h"
+#include "scrape/clean_html_text.h"
 #include "scrape/markers.h"
 
 namespace {

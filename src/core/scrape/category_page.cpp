@@ -13,8 +13,8 @@ std::vector<GbkText> CategoryRowBlocks(std::string_view page) {
   return blocks;
 }
 
-CategoryRow CutCategoryRow(std::string_view rowBlock) {
-  CategoryRow row;
+ListRow CutCategoryRow(std::string_view rowBlock) {
+  ListRow row;
   // The heading keeps its end marker, so that the title cut below finds its
   // own end marker "</a></h1><h2>" inside it.
   const GbkText heading =
@@ -27,15 +27,4 @@ CategoryRow CutCategoryRow(std::string_view rowBlock) {
   row.updateTime = TextBetween(rowBlock, "更新时间："_gbk, "</h4><h5>最新章节："_gbk);
   row.state = TextBetween(rowBlock, "【"_gbk, "】"_gbk);
   return row;
-}
-
-CategoryPage ScrapeCategoryPage(std::string_view page) {
-  CategoryPage result;
-  ListPageCounter counter = CutListPageCounter(page);
-  result.pageNumber = std::move(counter.pageNumber);
-  result.pageCount = std::move(counter.pageCount);
-  result.siteError = IsSiteErrorPage(page);
-  if (result.siteError) return result;
-  for (const GbkText& block : CategoryRowBlocks(page)) result.rows.push_back(CutCategoryRow(block));
-  return result;
 }

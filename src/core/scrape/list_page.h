@@ -4,7 +4,29 @@
 // page of a list, the page counter, the site's error page and the book id
 // rule of list rows.
 
+#include <vector>
+
 #include "base/gbk_text.h"
+
+// One book row of a ranking list, a category list or a search answer. A
+// field whose markers the row lacks is empty; the row is a row all the same.
+struct ListRow {
+  GbkText bookId;
+  GbkText title;
+  GbkText latestChapter;
+  GbkText author;
+  GbkText updateTime;
+  GbkText state;
+  GbkText link = {};  // the book's address as a ranking row has it; empty elsewhere
+};
+
+// A list page as a whole (list_walk.h cuts one).
+struct ListPage {
+  GbkText pageNumber;
+  GbkText pageCount;
+  bool siteError = false;  // the site's error page: no rows are cut
+  std::vector<ListRow> rows;
+};
 
 // "3/17" on the page: the number of the page shown and the number of pages.
 struct ListPageCounter {

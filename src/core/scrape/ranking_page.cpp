@@ -13,8 +13,8 @@ std::vector<GbkText> RankingRowBlocks(std::string_view page) {
   return blocks;
 }
 
-RankingRow CutRankingRow(std::string_view rowBlock) {
-  RankingRow row;
+ListRow CutRankingRow(std::string_view rowBlock) {
+  ListRow row;
   row.title = TextBetween(rowBlock, "class=\"t14b\">", "</a></li>");
   row.link = TextBetween(rowBlock, "<li class=\"t3\"><a href=\"", "\" title=");
   row.bookId = ListRowBookId(row.link);
@@ -28,15 +28,4 @@ RankingRow CutRankingRow(std::string_view rowBlock) {
   row.updateTime = TextBetween(rowBlock, "<li class=\"t8\">", "</li>");
   row.state = TextBetween(rowBlock, "<li class=\"t1 red12\">", "</li>");
   return row;
-}
-
-RankingPage ScrapeRankingPage(std::string_view page) {
-  RankingPage result;
-  ListPageCounter counter = CutListPageCounter(page);
-  result.pageNumber = std::move(counter.pageNumber);
-  result.pageCount = std::move(counter.pageCount);
-  result.siteError = IsSiteErrorPage(page);
-  if (result.siteError) return result;
-  for (const GbkText& block : RankingRowBlocks(page)) result.rows.push_back(CutRankingRow(block));
-  return result;
 }

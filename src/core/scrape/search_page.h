@@ -3,24 +3,12 @@
 // The site's answer to a search: either a result list laid out like a
 // category list page, or the information page of the one book found.
 
-#include <vector>
-
-#include "scrape/category_page.h"
 #include "base/gbk_text.h"
+#include "scrape/list_page.h"
 
 enum class SearchShape {
   kResultList,  // rows cut as on a category list page
   kSingleBook,  // one row cut from the book's information page
-};
-
-struct SearchPage {
-  SearchShape shape = SearchShape::kResultList;
-  bool siteError = false;  // the site's error page: no rows are cut
-  // Only for a result list; empty for a single book.
-  GbkText pageNumber;
-  GbkText pageCount;
-  // For a single book: one row, whose updateTime holds the last update.
-  std::vector<CategoryRow> rows;
 };
 
 // The search address: siteBaseUrl + "/modules/article/search.php?searchtype="
@@ -38,8 +26,4 @@ SearchShape SearchPageShape(std::string_view page);
 // block, and the book id: BookLinkTail of the read link with every "/"
 // deleted (".html" and "book" stay). Missing markers leave fields empty; the
 // row is a row all the same.
-CategoryRow CutSingleBookRow(std::string_view page);
-
-// The whole answer. A result list goes through the category page scraper; a
-// single book gives one row. The error page gives no rows in either shape.
-SearchPage ScrapeSearchPage(std::string_view page);
+ListRow CutSingleBookRow(std::string_view page);

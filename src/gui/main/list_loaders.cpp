@@ -16,9 +16,8 @@
 #include "gui/kit/window_calls.h"
 #include "gui/main/main_window.h"
 #include "net/site_request.h"
-#include "scrape/category_page.h"
 #include "scrape/list_page.h"
-#include "scrape/ranking_page.h"
+#include "scrape/list_walk.h"
 #include "scrape/search_page.h"
 #include "ui_MainWindow.h"
 
@@ -54,11 +53,11 @@ class ListLoad final {
         }))
       return;
     const GbkText page = BytesToText(SiteRequest(address));
-    if (kind == ListKind::kSearch && SearchPageShape(page) == SearchShape::kSingleBook) {
-      ShowSingleBook(page);
-    } else {
-      ShowListPage(page, kind);
-    }
+    const ListWalkEnd end =
+        WalkListPage(page, kind,
+                     {.counter = [this](const ListPageCounter& c) { return ShowCounter(c); },
+                      .row = [this](const ListRow& row) { return AppendRow(row); }});
+    if (end == ListWalkEnd::kSiteError) ReportSiteError();
     Write([](MainWindow&, Ui::MainWindow& ui) {
       ui.SearchButton->setEnabled(true);
       ui.SearchButton->setText(ToQt("搜 索"_gbk));
@@ -67,10 +66,17 @@ class ListLoad final {
   }
 
  private:
-  // A ranking or category row (both have the same fields). Returns false
-  // once this load has been asked to stop (it was overtaken).
-  template <typename Row>
-  bool AppendRow(const Row& row) const {
+  // Returns false once this load has been overtaken.
+  bool ShowCounter(const ListPageCounter& counter) const {
+    return Write([&](MainWindow&, Ui::MainWindow& ui) {
+      Shared().PageNumberText.Set(counter.pageNumber);
+      Shared().PageCountText.Set(counter.pageCount);
+      ui.PageCounterLabel->setText(ToQt(counter.pageNumber + "/" + counter.pageCount));
+    });
+  }
+
+  // Returns false once this load has been asked to stop (it was overtaken).
+  bool AppendRow(const ListRow& row) const {
     if (StopRequested()) return false;
     QStringList cells = {ToQt(row.title), ToQt(row.latestChapter), ToQt(row.author),
                          ToQt(row.updateTime), ToQt(row.state)};
@@ -85,40 +91,9 @@ class ListLoad final {
 
   // Only the newest load reports the site's error page.
   void ReportSiteError() const {
-    bool current = false;
-    Write([&](MainWindow&, Ui::MainWindow&) { current = true; });
-    if (current)
+    if (Write([](MainWindow&, Ui::MainWindow&) {}))
       Desktop().ShowMessage("对不起，两次搜索的间隔时间不得少于 30 秒!"_gbk, {},
                             MessageIcon::kNone);
-  }
-
-  void ShowListPage(const GbkText& page, ListKind kind) const {
-    const ListPageCounter counter = CutListPageCounter(page);
-    if (!Write([&](MainWindow&, Ui::MainWindow& ui) {
-          Shared().PageNumberText.Set(counter.pageNumber);
-          Shared().PageCountText.Set(counter.pageCount);
-          ui.PageCounterLabel->setText(ToQt(counter.pageNumber + "/" + counter.pageCount));
-        }))
-      return;
-    const bool ranking = kind == ListKind::kRanking;
-    const std::vector<GbkText> blocks = ranking ? RankingRowBlocks(page) : CategoryRowBlocks(page);
-    if (IsSiteErrorPage(page)) {
-      ReportSiteError();
-      return;
-    }
-    for (const GbkText& block : blocks) {
-      const bool appended =
-          ranking ? AppendRow(CutRankingRow(block)) : AppendRow(CutCategoryRow(block));
-      if (!appended) return;
-    }
-  }
-
-  void ShowSingleBook(const GbkText& page) const {
-    if (IsSiteErrorPage(page)) {
-      ReportSiteError();
-      return;
-    }
-    AppendRow(CutSingleBookRow(page));
   }
 
   QPointer<MainWindow> window_;  // taken on the window thread; null once the window is gone

@@ -15,6 +15,7 @@
 
 #include "base/gbk_text.h"
 #include "base/job.h"
+#include "scrape/list_walk.h"
 
 namespace Ui {
 class MainWindow;
@@ -29,9 +30,6 @@ struct ListLabel {
   const char* path;        // appended to SiteBaseUrl to give ListUrl
   bool category;           // a category list (else a ranking list)
 };
-
-// Which loader fills the list views.
-enum class ListKind { kRanking, kCategory, kSearch };
 
 class MainWindow final : public QWidget {
   Q_OBJECT
