@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/app_options.h"
 #include "app/demo_site.h"
-#include "gui/kit/qt_desktop_seam.h"
+#include "base/app_options.h"
 #include "base/shared_state.h"
+#include "gui/kit/qt_desktop_seam.h"
 #include "gui/main/main_window.h"
 #include "gui/reader/open_reader.h"
 
