@@ -7,6 +7,7 @@
 
 #include "base/command_line.h"
 #include "base/default_addresses.h"
+#include "base/version.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
     return std::nullopt;
   }
   if (line.ok() && line.Has("--version")) {
-    out << "tavelin 0.9.3" << std::endl;
+    out << "tavelin " << kProgramVersion << std::endl;
     *exitCode = 0;
     return std::nullopt;
   }

@@ -9,6 +9,7 @@
 #include "gui/main/startup_jobs.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/click_label.h"
+#include "notices/about_texts.h"
 #include "notices/ticker_cycle.h"
 #include "gui/notices/ticker_driver.h"
 #include "base/gbk_literal.h"
@@ -23,8 +24,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(new Ui::MainWindo
   new AccountPanels(this);
 
   // The created handler.
-  const GbkText caption =
-      "Tavelin小说阅读器 V0.9.3 beta版 - 摆脱关不尽的弹窗,尽情享受绿色阅读的快感!"_gbk;
+  const GbkText& caption = MainWindowCaption();
   Shared().ProgramCaption.Set(caption);
   setWindowTitle(ToQt(caption));
   StartStartupJobs();
