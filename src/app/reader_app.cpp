@@ -10,10 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/app_options.h"
 #include "app/demo_site.h"
-#include "gui/kit/qt_desktop_seam.h"
+#include "base/app_options.h"
 #include "base/shared_state.h"
+#include "base/version.h"
+#include "gui/kit/qt_desktop_seam.h"
 #include "gui/main/main_window.h"
 #include "gui/reader/open_reader.h"
 
@@ -44,7 +45,8 @@ int RunReader(int argc, char** argv) {
   PrepareWebEngine();
   QApplication app(argc, argv);
   QApplication::setApplicationName("tavelin");
-  QApplication::setApplicationVersion("0.9.3");
+  QApplication::setApplicationVersion(
+      QString::fromUtf8(kProgramVersion.data(), static_cast<qsizetype>(kProgramVersion.size())));
   const std::string exeDir = ExecutableDir(argv[0]);
   for (const std::string& icon : {exeDir + "/assets/icons/tavelin.png",
                                   exeDir + "/../share/tavelin/assets/icons/tavelin.png"}) {

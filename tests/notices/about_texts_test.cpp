@@ -5,6 +5,12 @@
 
 namespace {
 
+TEST(AboutTexts, ProgramNameAndCaption) {
+  EXPECT_EQ(ProgramNameText(), Gbk("Tavelin小说阅读器 V0.9.3 beta版"));
+  EXPECT_EQ(MainWindowCaption(),
+            Gbk("Tavelin小说阅读器 V0.9.3 beta版 - 摆脱关不尽的弹窗,尽情享受绿色阅读的快感!"));
+}
+
 TEST(AboutTexts, LabelsOfTheAboutBox) {
   EXPECT_EQ(AboutVersionText(), Gbk("Tavelin小说阅读器 V0.9.3 beta版"));
   EXPECT_EQ(AboutDateText(), Gbk("最后更新于:2011年7月22日"));

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/version.h"
 #include "notice_test_support.h"
-#include "notices/program_version.h"
 #include "test_paths.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "base/charset.h"
 #include "pages.h"
 #include "sample_site.h"
 #include "scrape/chapter_page.h"
-#include "base/charset.h"
 #include "scrape/reading_page.h"
 #include "scrape_tool_path.h"
 
@@ -184,9 +184,16 @@ TEST_F(ScrapeTool, ErrorsAndExitCodes) {
     const char* arguments;
     int exitCode;
   } cases[] = {
-      {"", 2},           {"bogus ", 2},           {"ranking a b", 2},
-      {"--site-url", 2}, {"--colour ranking", 2}, {"info /nonexistent/page.html", 1},
+      {"", 2},
+      {"bogus ", 2},
+      {"ranking a b", 2},
+      {"--site-url", 2},
+      {"--colour ranking", 2},
+      {"info /nonexistent/page.html", 1},
       {"info /", 1},
+      {"ranking --site-url", 2},
+      {"--help=1 ranking", 2},
+      {"-x ranking", 2},
   };
   for (const Case& c : cases) {
     const ToolRun run = Tool(c.arguments);
@@ -195,6 +202,22 @@ TEST_F(ScrapeTool, ErrorsAndExitCodes) {
     EXPECT_FALSE(run.err.empty()) << c.arguments;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
   }
+  // Help wins over what follows it, not over a bad option before it.
+  for (const char* arguments : {"--help", "-h", "ranking --help --colour"}) {
+    const ToolRun help = Tool(arguments);
+    EXPECT_EQ(help.exitCode, 0) << arguments;
+    EXPECT_EQ(help.out.rfind("usage: tavelin-scrape ", 0), 0u) << arguments << ": " << help.out;
+    EXPECT_EQ(help.err, "") << arguments;
+  }
+  // After "--" an option-like name is a file (here in the current folder).
+  Save("--site-url", "");
+  const fs::path folder = fs::current_path();
+  fs::current_path(dir_);
+  const ToolRun dashed = Tool("ranking -- --site-url");
+  fs::current_path(folder);
+  EXPECT_EQ(dashed.exitCode, 0) << dashed.err;
+  EXPECT_EQ(Json::parse(dashed.out, nullptr, false)["rows"].size(), 0u);
+
   // An empty page is a page: everything comes back empty.
   const Json empty = ToolJson("ranking " + Save("empty.html", ""));
   EXPECT_EQ(empty["rows"].size(), 0u);

@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr std::string_view kUsage =
+// The help text, in two parts around the default notice version.
+constexpr std::string_view kUsageBeforeVersion =
     "Usage: tavelin-sample-site [options]\n"
     "\n"
     "Serves a generated web-novel catalogue in GBK on loopback, with every page\n"
@@ -29,7 +30,9 @@ constexpr std::string_view kUsage =
     "  --search-interval S      a second search within S seconds gets the error page\n"
     "                           (default 0: off)\n"
     "  --percent-encode-account send login, member block and sign-up answers percent-encoded\n"
-    "  --notice-version TEXT    version named by /ad/bookwisp/up/update.xml (default 0.9.3)\n"
+    "  --notice-version TEXT    version named by /ad/bookwisp/up/update.xml (default ";
+constexpr std::string_view kUsageAfterVersion =
+    ")\n"
     "  --no-notice-version      version document without the version attribute\n"
     "  --misbehave PATH:SWITCHES\n"
     "                           misbehave on PATH (exact, \"PREFIX*\" or \"*\"); SWITCHES,\n"
@@ -62,7 +65,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage.data(), stdout);
+      const std::string usage = std::string(kUsageBeforeVersion) +
+                                std::string(sample_site::kDefaultNoticeVersion) +
+                                std::string(kUsageAfterVersion);
+      std::fputs(usage.c_str(), stdout);
       return 0;
     }
     if (arg == "--percent-encode-account") {

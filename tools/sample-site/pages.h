@@ -17,6 +17,7 @@
 
 #include "catalogue.h"
 #include "base/gbk_text.h"
+#include "site_facts.h"
 #include "site_paths.h"
 
 namespace sample_site {
@@ -108,7 +109,8 @@ std::optional<GbkText> NoticeFile(std::string_view name, std::string_view baseUr
 // What the version document names. Texts are UTF-8; an empty download
 // address stands for the notice server's home page.
 struct VersionInfo final {
-  std::optional<std::string> version = std::string("0.9.3");  // nullopt: no 版本号 attribute
+  // nullopt: no 版本号 attribute
+  std::optional<std::string> version = std::string(kDefaultNoticeVersion);
   std::string name = "beta版";
   std::string notes = "修正了章节列表的读取#HHF改进了消息滚动条";
   std::string downloadUrl;

@@ -35,7 +35,8 @@
 //   and logs them in; refusals list reasons after "<br />错误原因：".
 // - Query values are read with FormDecode, so a password with "&", "#", "+"
 //   or a blank must be sent percent-encoded.
-// - The version document names "0.9.3" unless SetVersionInfo says otherwise.
+// - The version document names the reader's own version (kProgramVersion)
+//   unless SetVersionInfo says otherwise.
 // - The search interval rule (a second search within the interval gets the
 //   error page) is off unless searchIntervalSeconds is set.
 

@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "base/version.h"
+
 namespace sample_site {
 
 // Book ids are five-digit decimals from 10001 on, in catalogue order.
@@ -46,6 +48,6 @@ inline constexpr std::string_view kSessionCookieName = "tavelin_session";
 
 // The version named by the notice server's version document by default: the
 // reader's own, so that it announces nothing.
-inline constexpr std::string_view kDefaultNoticeVersion = "0.9.3";
+inline constexpr std::string_view kDefaultNoticeVersion = kProgramVersion;
 
 }  // namespace sample_site

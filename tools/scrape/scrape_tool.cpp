@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "base/charset.h"
+#include "base/command_line.h"
+#include "base/default_addresses.h"
 #include "scrape/book_info_page.h"
 #include "scrape/chapter_list_page.h"
 #include "scrape/chapter_page.h"
@@ -24,58 +26,39 @@ constexpr const char* kUsage =
     "usage: tavelin-scrape [--site-url URL] [--asset-url URL] [--notice-url URL] "
     "ranking|category|search|info|chapters|chapter|page [FILE|-]";
 
-// The reader's built-in addresses.
-constexpr const char* kDefaultSiteUrl = "http://127.0.0.1:18080";
+// Where an installed reader keeps its reading assets.
 constexpr const char* kDefaultAssetUrl = "file:///usr/share/tavelin/assets";
 
+const CommandLineRules& ToolRules() {
+  static const CommandLineRules rules{
+      {{.name = "--site-url", .takesValue = true},
+       {.name = "--asset-url", .takesValue = true},
+       {.name = "--notice-url", .takesValue = true},
+       {.name = "--help", .shortName = "-h", .endsCommandLine = true}},
+      {}};
+  return rules;
+}
+
 struct Options {
-  std::string siteUrl = kDefaultSiteUrl;
+  std::string siteUrl{kDefaultSiteUrl};
   std::string assetUrl = kDefaultAssetUrl;
-  std::string noticeUrl = kDefaultSiteUrl;
+  std::string noticeUrl{kDefaultNoticeUrl};
   std::string kind;
   std::string file = "-";
 };
 
-// The arguments, or nullopt with a message in `error`.
-std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
-  Options options;
-  std::vector<std::string> positional;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::string* target = nullptr;
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-    }
-    if (name == "--site-url")
-      target = &options.siteUrl;
-    else if (name == "--asset-url")
-      target = &options.assetUrl;
-    else if (name == "--notice-url")
-      target = &options.noticeUrl;
-    if (target != nullptr) {
-      if (!value) {
-        if (i + 1 >= args.size()) {
-          error = name + " needs a URL";
-          return std::nullopt;
-        }
-        value = args[++i];
-      }
-      *target = *value;
-      continue;
-    }
-    if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      error = "unknown option " + arg;
-      return std::nullopt;
-    }
-    positional.push_back(arg);
-  }
+// The options of a well-formed command line, or nullopt with a message in
+// `error`.
+std::optional<Options> ToolOptions(const CommandLine& line, std::string& error) {
+  const std::vector<std::string>& positional = line.positionals;
   if (positional.empty() || positional.size() > 2) {
     error = positional.empty() ? "no KIND given" : "too many arguments";
     return std::nullopt;
   }
+  Options options;
+  options.siteUrl = line.Value("--site-url").value_or(options.siteUrl);
+  options.assetUrl = line.Value("--asset-url").value_or(options.assetUrl);
+  options.noticeUrl = line.Value("--notice-url").value_or(options.noticeUrl);
   options.kind = positional[0];
   static const char* const kKinds[] = {"ranking",  "category", "search", "info",
                                        "chapters", "chapter",  "page"};
@@ -167,14 +150,14 @@ std::optional<GbkText> ReadPage(const std::string& file, std::istream& in) {
 
 int RunScrapeTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err) {
-  for (const std::string& arg : args) {
-    if (arg == "--help" || arg == "-h") {
-      out << kUsage << "\n";
-      return 0;
-    }
+  const CommandLine line = ParseCommandLine(args, ToolRules());
+  if (line.ok() && line.Has("--help")) {
+    out << kUsage << "\n";
+    return 0;
   }
-  std::string error;
-  const std::optional<Options> options = ParseArguments(args, error);
+  std::string error = line.error;
+  const std::optional<Options> options =
+      line.ok() ? ToolOptions(line, error) : std::optional<Options>();
   if (!options) {
     err << "tavelin-scrape: " << error << " (" << kUsage << ")\n";
     return 2;

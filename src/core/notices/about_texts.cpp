@@ -1,11 +1,22 @@
 #include "notices/about_texts.h"
 
-#include "notices/program_version.h"
 #include "base/gbk_literal.h"
+#include "base/version.h"
 
-const GbkText& AboutVersionText() {
+// Each "..."_gbk literal is one fixed text, so the version (ASCII, thus the
+// same bytes in GBK) is joined between two of them.
+const GbkText& ProgramNameText() {
   static const GbkText text = "Tavelin小说阅读器 V"_gbk + GbkText(kProgramVersion) + " beta版"_gbk;
   return text;
+}
+
+const GbkText& MainWindowCaption() {
+  static const GbkText text = ProgramNameText() + " - 摆脱关不尽的弹窗,尽情享受绿色阅读的快感!"_gbk;
+  return text;
+}
+
+const GbkText& AboutVersionText() {
+  return ProgramNameText();
 }
 
 const GbkText& AboutDateText() {

@@ -9,7 +9,16 @@
 // The address shown on the feedback label.
 inline constexpr std::string_view kFeedbackAddress = "tavelin@example.org";
 
-// The version label: "Tavelin小说阅读器 V0.9.3 beta版".
+// The program's name and version, "Tavelin小说阅读器 V" + kProgramVersion +
+// " beta版": the about box's version label and the title of the main
+// window's paging messages.
+const GbkText& ProgramNameText();
+
+// The main window's caption: ProgramNameText() followed by
+// " - 摆脱关不尽的弹窗,尽情享受绿色阅读的快感!".
+const GbkText& MainWindowCaption();
+
+// The version label: ProgramNameText().
 const GbkText& AboutVersionText();
 
 // The date label: "最后更新于:2011年7月22日".

@@ -1,10 +1,10 @@
 #include "notices/update_check.h"
 
 #include "base/desktop_seam.h"
+#include "base/gbk_literal.h"
+#include "base/version.h"
 #include "base/xml_document.h"
 #include "net/http_read_file.h"
-#include "notices/program_version.h"
-#include "base/gbk_literal.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <QHeaderView>
 
 #include "base/desktop_seam.h"
-#include "base/gbk_literal.h"
 #include "base/shared_state.h"
 #include "gui/account/account_links.h"
 #include "gui/account/account_panels.h"
 #include "gui/kit/click_label.h"
 #include "gui/kit/text_convert.h"
 #include "gui/notices/ticker_driver.h"
+#include "notices/about_texts.h"
 #include "notices/ticker_cycle.h"
 #include "store/known_folders.h"
 #include "store/local_files.h"
@@ -23,8 +23,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(new Ui::MainWindo
   ConnectHandlers();
 
   // The created handler.
-  const GbkText caption =
-      "Tavelin小说阅读器 V0.9.3 beta版 - 摆脱关不尽的弹窗,尽情享受绿色阅读的快感!"_gbk;
+  const GbkText& caption = MainWindowCaption();
   Shared().ProgramCaption.Set(caption);
   setWindowTitle(ToQt(caption));
   StartStartupJobs();

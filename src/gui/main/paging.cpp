@@ -2,16 +2,17 @@
 #include <cmath>
 
 #include "base/desktop_seam.h"
+#include "base/gbk_literal.h"
 #include "base/shared_state.h"
 #include "gui/kit/text_convert.h"
-#include "base/gbk_literal.h"
 #include "gui/main/main_window.h"
+#include "notices/about_texts.h"
 #include "ui_MainWindow.h"
 
 namespace {
 
 void ShowPagingMessage(const GbkText& text) {
-  Desktop().ShowMessage(text, "Tavelin小说阅读器 V0.9.3 beta版"_gbk, MessageIcon::kNone);
+  Desktop().ShowMessage(text, ProgramNameText(), MessageIcon::kNone);
 }
 
 const GbkText& NoPagingMessage() {
