@@ -218,6 +218,9 @@ TEST(NumberAndBytes, Conversions) {
   EXPECT_EQ(NumberToText(1234567), "1234567");
   EXPECT_EQ(BytesToText(std::string("ab\0cd", 5)), "ab");
   EXPECT_EQ(BytesToText("abc"), "abc");
+  EXPECT_EQ(PageText(std::string("ab\0cd", 5)), "abcd");
+  EXPECT_EQ(PageText(std::string("\0a\0\0b\0", 6)), "ab");
+  EXPECT_EQ(PageText("abc"), "abc");
   EXPECT_EQ(TextLength(kDou), 2);
 }
 

@@ -2,6 +2,7 @@
 // start state, the 22 list labels, paging with its messages, search in both
 // answer shapes, the site's error page, a slow site and a dead one.
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -367,14 +368,22 @@ class TestMainWindow : public QObject {
   void closingEndsTheProgramAndRemovesTheReadingPages() {
     MainWindow& w = StartWindow();
     QVERIFY(WaitIdle(w));
-    const QString cache = fixture_->HomeDir() + "/appdata/Roaming/tavelin";
-    QVERIFY(QDir().mkpath(cache));
-    QFile page(cache + "/1.html");
-    QVERIFY(page.open(QIODevice::WriteOnly));
-    page.close();
+    // The data folder as `cmake --install --prefix ~/.local` fills it, with
+    // the reading pages beside the installed assets.
+    const QString data = fixture_->HomeDir() + "/appdata/Roaming/tavelin";
+    const QString cache = data + "/pages";
+    const QStringList installed = {data + "/assets/scripts/read/page.js",
+                                   data + "/assets/icons/tavelin.png"};
+    const QStringList written = installed + QStringList{cache + "/1.html"};
+    for (const QString& path : written) {
+      QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     w.close();
     QCOMPARE(fixture_->seam().EndRequests(), 1);
     QVERIFY(!QDir(cache).exists());
+    for (const QString& path : installed) QVERIFY2(QFile::exists(path), qPrintable(path));
   }
 };
 

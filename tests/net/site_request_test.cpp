@@ -147,11 +147,11 @@ TEST_F(SiteRequestTest, ReturnsTheBodyOfAnErrorStatus) {
   EXPECT_EQ(SiteRequestText(server.BaseUrl() + "/gone.html"), "<html>no such page</html>");
 }
 
-TEST_F(SiteRequestTest, ZeroByteIsKeptInBytesAndEndsTheText) {
+TEST_F(SiteRequestTest, ZeroByteIsKeptInBytesAndDroppedFromTheText) {
   const std::string body("ab\0cd", 5);
   LoopbackServer server(HttpReply("200 OK", body));
   EXPECT_EQ(SiteRequest(server.BaseUrl() + "/z"), body);
-  EXPECT_EQ(SiteRequestText(server.BaseUrl() + "/z"), "ab");
+  EXPECT_EQ(SiteRequestText(server.BaseUrl() + "/z"), "abcd");
 }
 
 TEST_F(SiteRequestTest, SendsThroughAGivenProxy) {

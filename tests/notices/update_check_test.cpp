@@ -53,6 +53,23 @@ TEST(CheckForUpdate, AnotherVersionIsAnnouncedOpenedAndEndsTheProgram) {
   EXPECT_EQ(seam->CallOrder(), (std::vector<std::string>{"message", "open", "end"}));
 }
 
+TEST(CheckForUpdate, ADownloadAddressThatIsNoWebAddressIsNotOpened) {
+  for (const std::string address : {"file:///etc/passwd", "javascript:alert(1)", "/etc/passwd"}) {
+    SCOPED_TRACE(address);
+    NoticeServer server;
+    server.Serve(kVersionPath, VersionFile("版本号=\"0.9.4\" 版本名称=\"秋季版\" 升级说明=\"无\" "
+                                           "下载地址=\"" +
+                                           address + "\""));
+    ScopedRecordingSeam seam;
+    CheckForUpdate(server.BaseUrl());
+    EXPECT_TRUE(seam->OpenedUrls().empty());
+    // The announcement, then a word about the address instead of opening it.
+    ASSERT_EQ(seam->Messages().size(), 2u);
+    EXPECT_NE(seam->Messages()[1].text.find(address), std::string::npos);
+    EXPECT_EQ(seam->Messages()[1].icon, MessageIcon::kError);
+  }
+}
+
 TEST(CheckForUpdate, DifferenceNotOrderCounts) {
   // An older version is announced all the same; so is one that differs only
   // in letter case or by a blank, since versions are compared byte for byte.

@@ -98,4 +98,16 @@ TEST(ListWalk, TheSiteErrorPageGivesItsCounterAndNoRowsInEveryKind) {
   }
 }
 
+TEST(ListWalk, AZeroByteInAFetchedPageLosesNoRow) {
+  GbkText bytes = ReadFixturePage("category.html");
+  // One stray zero byte near the top, one inside the first row.
+  bytes.insert(bytes.size() / 10, 1, '\0');
+  bytes.insert(bytes.find("10001"), 1, '\0');
+  const ListPage page = ScrapeListPage(PageText(bytes), ListKind::kCategory);
+  EXPECT_EQ(page.pageNumber, "3");
+  ASSERT_EQ(page.rows.size(), 3u);
+  EXPECT_EQ(page.rows[0].bookId, "10001");
+  EXPECT_EQ(page.rows[2].bookId, "10003");
+}
+
 }  // namespace

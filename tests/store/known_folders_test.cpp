@@ -129,16 +129,16 @@ TEST_F(SpecialFoldersTest, TableOfNumbersNamesAndPaths) {
 TEST_F(SpecialFoldersTest, AppDataFolderAndChapterCache) {
   Set("APPDATA", "/home/u/AppData/Roaming");
   EXPECT_EQ(SpecialFolderPath(23), "/home/u/AppData/Roaming/");
-  EXPECT_EQ(ChapterCacheDir(), "/home/u/AppData/Roaming/tavelin");
+  EXPECT_EQ(ChapterCacheDir(), "/home/u/AppData/Roaming/tavelin/pages");
 
   Unset("APPDATA");
-  EXPECT_EQ(ChapterCacheDir(), root_ + "/data/tavelin");
+  EXPECT_EQ(ChapterCacheDir(), root_ + "/data/tavelin/pages");
   Unset("XDG_DATA_HOME");
-  EXPECT_EQ(ChapterCacheDir(), home_ + "/.local/share/tavelin");
+  EXPECT_EQ(ChapterCacheDir(), home_ + "/.local/share/tavelin/pages");
   // Nothing known at all: a lone "/" as the folder, as for an unset variable.
   Unset("HOME");
   EXPECT_EQ(SpecialFolderPath(23), "/");
-  EXPECT_EQ(ChapterCacheDir(), "/tavelin");
+  EXPECT_EQ(ChapterCacheDir(), "/tavelin/pages");
 }
 
 TEST_F(SpecialFoldersTest, NumbersAboveTheTableShowOneMessageEach) {

@@ -100,6 +100,52 @@ TEST_F(LocalFilesTest, DeleteFolderTreeRemovesEverythingButNeverFollowsLinks) {
   EXPECT_FALSE(DeleteFolderTree(cache));  // already gone
 }
 
+TEST_F(LocalFilesTest, DeleteReadingPagesTakesOnlyWhatTheReaderWrote) {
+  const std::string pages = root_ + "/data/tavelin/pages";
+  const std::string outside = root_ + "/outside.html";
+  WriteFile(outside, "keep");
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;  // written into the folder first
+    bool folderGone;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"reading pages alone: all of them and the folder go", {"1.html", "1000001.html"}, true, {}},
+      {"an empty folder goes", {}, true, {}},
+      {"files the reader did not write stay, and so does the folder",
+       {"2.html", "page.css", "notes.html", "12a.html", ".html"},
+       false,
+       {".html", "12a.html", "notes.html", "page.css"}},
+      {"a link named like a page stays with what it points to", {"link:3.html"}, false, {"3.html"}},
+      {"a folder named like a page stays", {"dir:4.html"}, false, {"4.html"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(pages);
+    for (const std::string& file : c.files) {
+      if (file.starts_with("link:")) {
+        fs::create_symlink(outside, pages + "/" + file.substr(5));
+      } else if (file.starts_with("dir:")) {
+        fs::create_directories(pages + "/" + file.substr(4));
+      } else {
+        WriteFile(pages + "/" + file, "<html>");
+      }
+    }
+    EXPECT_EQ(DeleteReadingPages(pages), c.folderGone);
+    EXPECT_EQ(fs::exists(pages), !c.folderGone);
+    if (!c.folderGone) {
+      EXPECT_EQ(Entries(pages), c.left);
+    }
+    EXPECT_EQ(ReadFile(outside), "keep");
+    fs::remove_all(pages);
+  }
+  // Nothing to delete is no failure; a file in the folder's place is kept.
+  EXPECT_TRUE(DeleteReadingPages(pages));
+  WriteFile(pages, "not a folder");
+  EXPECT_FALSE(DeleteReadingPages(pages));
+  EXPECT_EQ(ReadFile(pages), "not a folder");
+}
+
 TEST_F(LocalFilesTest, DeleteFolderTreeRefusesWhatIsNotAFolderOfItsOwn) {
   WriteFile(root_ + "/file", "x");
   fs::create_directories(root_ + "/real/inner");

@@ -129,7 +129,7 @@ Json ChaptersJson(const std::vector<ChapterLink>& chapters) {
   return {{"chapters", std::move(list)}};
 }
 
-// The page's bytes up to the first zero byte, as the reader takes a body.
+// The page as the reader takes a body (zero bytes dropped).
 std::optional<GbkText> ReadPage(const std::string& file, std::istream& in) {
   std::ostringstream bytes;
   if (file == "-") {
@@ -143,7 +143,7 @@ std::optional<GbkText> ReadPage(const std::string& file, std::istream& in) {
     if (stream.peek() != std::ifstream::traits_type::eof()) bytes << stream.rdbuf();
     if (stream.bad()) return std::nullopt;
   }
-  return BytesToText(bytes.str());
+  return PageText(bytes.str());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/charset.h"
+#include "base/gbk_literal.h"
 
 namespace {
 
@@ -51,4 +52,25 @@ std::shared_ptr<DesktopSeam> SetDesktopSeam(std::shared_ptr<DesktopSeam> seam) {
     kept.push_back(seam);
   }
   return CurrentSeam().exchange(std::move(seam));
+}
+
+bool IsWebAddress(std::string_view url) {
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (url.size() > scheme.size() &&
+        CompareText(url.substr(0, scheme.size()), scheme, false) == 0) {
+      const char host = url[scheme.size()];
+      return host != '/' && host != '\\' && host != '?' && host != '#';
+    }
+  }
+  return false;
+}
+
+bool OpenWebAddress(const GbkText& url) {
+  if (!IsWebAddress(url)) {
+    Desktop().ShowMessage("不能打开这个地址（只打开 http 和 https 网址）：\r\n"_gbk + url, {},
+                          MessageIcon::kError);
+    return false;
+  }
+  Desktop().OpenUrl(url);
+  return true;
 }

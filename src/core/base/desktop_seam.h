@@ -28,3 +28,13 @@ DesktopSeam& Desktop();
 
 // Replaces the seam (nullptr restores the default one) and returns the old one.
 std::shared_ptr<DesktopSeam> SetDesktopSeam(std::shared_ptr<DesktopSeam> seam);
+
+// Whether `url` is a web address: "http://" or "https://" (in any letter
+// case) followed by at least a host.
+bool IsWebAddress(std::string_view url);
+
+// Opens `url` in the default browser when it is a web address. Anything else
+// (file://, javascript:, a bare path, nothing at all) comes from a page or a
+// notice file that must not reach local files or programs: it is not opened,
+// and a message names it instead. Returns whether the address was opened.
+bool OpenWebAddress(const GbkText& url);

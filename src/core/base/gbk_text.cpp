@@ -329,3 +329,9 @@ GbkText BytesToText(std::string_view bytes) {
   const size_t zero = bytes.find('\0');
   return GbkText(zero == std::string_view::npos ? bytes : bytes.substr(0, zero));
 }
+
+GbkText PageText(std::string_view bytes) {
+  GbkText text(bytes);
+  if (text.find('\0') != GbkText::npos) std::erase(text, '\0');
+  return text;
+}

@@ -89,5 +89,10 @@ GbkText NumberToText(long long number);
 // The bytes up to, not including, the first zero byte.
 GbkText BytesToText(std::string_view bytes);
 
+// A fetched page as text: every zero byte is dropped and the other bytes are
+// kept in order. A stray zero byte in a page is noise, not its end, so the
+// rest of the page is still read.
+GbkText PageText(std::string_view bytes);
+
 // Two numbers read from texts count as equal when they differ by less than this.
 inline constexpr double kNumberTolerance = 0.0000001;

@@ -72,5 +72,5 @@ ByteString SiteRequest(const GbkText& url, const GbkText& method, const GbkText&
 GbkText SiteRequestText(const GbkText& url, const GbkText& method, const GbkText& proxy,
                         const GbkText& extraHeaders, const ByteString& postData,
                         GbkText* responseHeaders) {
-  return BytesToText(SiteRequest(url, method, proxy, extraHeaders, postData, responseHeaders));
+  return PageText(SiteRequest(url, method, proxy, extraHeaders, postData, responseHeaders));
 }

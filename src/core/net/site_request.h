@@ -13,8 +13,8 @@
 // request of the calling job ends the transfer promptly. Any number of calls
 // may run at once on different threads.
 
-#include "net/request_limits.h"
 #include "base/gbk_text.h"
+#include "net/request_limits.h"
 
 // Performs the request and returns the body bytes (zero bytes included). A
 // request that cannot be made gives "", a transfer that fails part-way, is
@@ -26,8 +26,8 @@ ByteString SiteRequest(const GbkText& url, const GbkText& method = {}, const Gbk
                        const GbkText& extraHeaders = {}, const ByteString& postData = {},
                        GbkText* responseHeaders = nullptr);
 
-// The same request; returns the body up to, not including, its first zero
-// byte.
+// The same request; returns the body as a page text (PageText: zero bytes
+// dropped).
 GbkText SiteRequestText(const GbkText& url, const GbkText& method = {}, const GbkText& proxy = {},
                         const GbkText& extraHeaders = {}, const ByteString& postData = {},
                         GbkText* responseHeaders = nullptr);

@@ -19,9 +19,9 @@ GbkText BookDownloadUrl(BookDownload which, const SharedState& shared) {
 }
 
 void OpenBlog(const GbkText& noticeBaseUrl) {
-  Desktop().OpenUrl(BlogUrl(noticeBaseUrl));
+  OpenWebAddress(BlogUrl(noticeBaseUrl));
 }
 
 void OpenBookDownload(BookDownload which, const SharedState& shared) {
-  Desktop().OpenUrl(BookDownloadUrl(which, shared));
+  OpenWebAddress(BookDownloadUrl(which, shared));
 }

@@ -2,10 +2,11 @@
 
 // The outside links: the reader menu's "Tavelin博客" and the three picture
 // buttons of InfoView that open the open book's whole-book downloads. Each
-// address is handed to the default browser as it is (Desktop().OpenUrl).
+// web address is handed to the default browser as it is; anything else is
+// refused with a message (OpenWebAddress).
 
-#include "base/shared_state.h"
 #include "base/gbk_text.h"
+#include "base/shared_state.h"
 
 // The picture buttons of InfoView: 3 opens the TXT, 4 the UDM and 5 the JAR
 // download of the open book.

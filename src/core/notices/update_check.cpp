@@ -49,7 +49,7 @@ UpdateCheckResult CheckForUpdate(const GbkText& noticeBaseUrl) {
   }
   if (CompareText(info->version, kProgramVersion, true) == 0) return UpdateCheckResult::kCurrent;
   Desktop().ShowMessage(UpdateAnnouncement(*info), {}, MessageIcon::kInformation);
-  Desktop().OpenUrl(info->downloadUrl);
+  OpenWebAddress(info->downloadUrl);
   Desktop().EndProgram(0);
   return UpdateCheckResult::kAnnounced;
 }

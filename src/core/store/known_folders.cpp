@@ -176,7 +176,7 @@ GbkText SpecialFolderPath(int number, GbkText* displayName) {
 }
 
 GbkText ChapterCacheDir() {
-  return SpecialFolderPath(23) + "tavelin";
+  return SpecialFolderPath(23) + "tavelin/pages";
 }
 
 GbkText SettingsFolder() {

@@ -33,7 +33,10 @@ GbkText DocumentsFolder();
 //    icon) through the desktop seam and give "".
 GbkText SpecialFolderPath(int number, GbkText* displayName = nullptr);
 
-// Where reading pages are written: SpecialFolderPath(23) + "tavelin".
+// Where reading pages are written: SpecialFolderPath(23) + "tavelin/pages",
+// a folder that holds nothing else. It lies beside, never over, the
+// installed data folder (<prefix>/share/tavelin/assets with the prefix
+// ~/.local), so deleting the pages at close leaves the installed files be.
 GbkText ChapterCacheDir();
 
 // DocumentsFolder() + "bookwisp": the folder of UserIniFile().

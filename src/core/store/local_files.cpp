@@ -137,6 +137,36 @@ bool DeleteFolderTree(std::string_view path) {
   return !error;
 }
 
+namespace {
+
+// "<digits>.html": the name of a reading page (ReadingPageFileName).
+bool IsReadingPageName(const std::string& name) {
+  constexpr std::string_view kSuffix = ".html";
+  if (name.size() <= kSuffix.size() || !name.ends_with(kSuffix)) return false;
+  for (size_t i = 0; i < name.size() - kSuffix.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DeleteReadingPages(std::string_view folder) {
+  const auto cpath = CPath(folder);
+  if (!cpath || cpath->empty()) return false;
+  struct stat info {};
+  if (::lstat(cpath->c_str(), &info) != 0) return errno == ENOENT;
+  if (!S_ISDIR(info.st_mode)) return false;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(*cpath), error)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file(error) && !entry.is_symlink(error) && IsReadingPageName(name))
+      ::unlink(entry.path().c_str());
+  }
+  // rmdir refuses a folder that still holds anything.
+  return ::rmdir(cpath->c_str()) == 0;
+}
+
 bool WriteWholeFile(std::string_view path, std::string_view bytes, NewFileAccess access) {
   const auto cpath = CPath(path);
   if (!cpath) return false;

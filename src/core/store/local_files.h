@@ -50,6 +50,13 @@ bool CreateFolderPath(std::string_view path, unsigned mode = 0777);
 // touched. True when the folder is gone.
 bool DeleteFolderTree(std::string_view path);
 
+// Deletes the reading pages in `folder` (files named <digits>.html, written
+// by the reader) and then the folder itself when nothing else is left in it.
+// Anything the reader did not write (other files, folders, links) is left
+// where it is, and so is the folder that holds it. True when the folder is
+// gone or never existed.
+bool DeleteReadingPages(std::string_view folder);
+
 // Writes `bytes` as the whole content of the file at `path`, replacing an
 // older file; its folder must exist. The bytes go to a temporary file in the
 // same folder which then replaces the file in one step, so readers see the old

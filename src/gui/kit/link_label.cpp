@@ -15,5 +15,5 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
   if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
   emit clicked();
-  if (!target_.empty()) Desktop().OpenUrl(target_);
+  if (!target_.empty()) OpenWebAddress(target_);
 }

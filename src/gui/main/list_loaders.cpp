@@ -52,7 +52,7 @@ class ListLoad final {
           }
         }))
       return;
-    const GbkText page = BytesToText(SiteRequest(address));
+    const GbkText page = PageText(SiteRequest(address));
     const ListWalkEnd end =
         WalkListPage(page, kind,
                      {.counter = [this](const ListPageCounter& c) { return ShowCounter(c); },

@@ -81,7 +81,7 @@ void MainWindow::ConnectHandlers() {
 void MainWindow::closeEvent(QCloseEvent* event) {
   // The about-to-be-destroyed handler: the reading pages go, and the program
   // ends at once without closing the reader or waiting for jobs.
-  DeleteFolderTree(ChapterCacheDir());
+  DeleteReadingPages(ChapterCacheDir());
   event->accept();
   Desktop().EndProgram(0);
 }

@@ -52,7 +52,7 @@ bool ReaderLoad::Write(const std::function<void(ReaderWindow&, Ui::ReaderWindow&
 
 void ReaderLoad::LoadBookInfoPage() const {
   if (!Write([](ReaderWindow&, Ui::ReaderWindow& ui) { ui.ReaderLoadingPanel->show(); })) return;
-  const GbkText page = BytesToText(SiteRequest(Shared().CurrentBookUrl.Get()));
+  const GbkText page = PageText(SiteRequest(Shared().CurrentBookUrl.Get()));
   if (StopRequested()) return;
   const BookInfo info = ScrapeBookInfoPage(page, Shared().SiteBaseUrl.Get());
 
@@ -129,7 +129,7 @@ void ReaderLoad::LoadChapterListPage() const {
         ui.ChapterPanel->setTitle(ToQt("章节列表(正在下载列表)"_gbk));
       }))
     return;
-  const GbkText page = BytesToText(HttpReadFile(Shared().ChapterListUrl.Get()));
+  const GbkText page = PageText(HttpReadFile(Shared().ChapterListUrl.Get()));
   if (StopRequested()) return;
   // Chapters appear volume by volume while the page is cut.
   for (const GbkText& volume : ChapterListVolumes(page)) {
@@ -170,8 +170,7 @@ void ReaderLoad::LoadChapterPage(int generation) const {
       overtaken)
     return;
   Shared().CurrentChapterId.Set(NumberToText(number));
-  const GbkText page =
-      BytesToText(SiteRequest(ChapterAddress(Shared().ChapterListUrl.Get(), number)));
+  const GbkText page = PageText(SiteRequest(ChapterAddress(Shared().ChapterListUrl.Get(), number)));
   if (StopRequested()) return;
 
   if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
