@@ -15,7 +15,9 @@ GbkText CookiesForUrl(const GbkText& url);
 // Sets a session cookie (no expiry) of `name` for the host of `url` (that
 // host only, path "/"), replacing one of the same name, host and path. An
 // empty name, or a name or value holding a control byte, or a name holding
-// "=", ";" or a blank, is refused (false).
+// "=", ";" or a blank, is refused (false); so is a name starting with
+// "__Secure-" or "__Host-" in any letter case, which the store keeps only for
+// secure cookies.
 bool SetSessionCookie(const GbkText& url, const GbkText& name, const GbkText& value);
 
 // Forgets every cookie (tests).
