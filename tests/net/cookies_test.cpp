@@ -122,6 +122,9 @@ TEST_F(CookiesTest, SessionCookieIsSentAndReplacesTheSitesOwn) {
   EXPECT_FALSE(SetSessionCookie(server.BaseUrl(), "x", "line\nbreak"));
   EXPECT_FALSE(SetSessionCookie(server.BaseUrl(), "x", "tab\there"));
   EXPECT_FALSE(SetSessionCookie("", "x", "v"));
+  for (const char* host : {"a\tb", "a\rb", "a\nb", "a\x01"}) {
+    EXPECT_FALSE(SetSessionCookie(std::string("http://") + host + "/", "x", "v")) << host;
+  }
 
   SiteRequest(url);
   ASSERT_EQ(server.Requests().size(), 2u);

@@ -125,8 +125,11 @@ GbkText CookiesForUrl(const GbkText& url) {
 
 bool SetSessionCookie(const GbkText& url, const GbkText& name, const GbkText& value) {
   const GbkText host = UrlHostName(url);
-  if (host.empty() || name.empty() || !IsAllowedCookieText(name, true) ||
-      !IsAllowedCookieText(value, false) || HasSecurePrefix(name)) {
+  // The host, name and value are fields of one tab-separated line: a tab or
+  // line break in any of them would shift or cut the fields.
+  if (host.empty() || !IsAllowedCookieText(host, false) || name.empty() ||
+      !IsAllowedCookieText(name, true) || !IsAllowedCookieText(value, false) ||
+      HasSecurePrefix(name)) {
     return false;
   }
   auto easy = StoreHandle();
