@@ -122,6 +122,9 @@ TEST_F(CookiesTest, SessionCookieIsSentAndReplacesTheSitesOwn) {
   EXPECT_FALSE(SetSessionCookie(server.BaseUrl(), "x", "line\nbreak"));
   EXPECT_FALSE(SetSessionCookie(server.BaseUrl(), "x", "tab\there"));
   EXPECT_FALSE(SetSessionCookie("", "x", "v"));
+  for (const char* host : {"a\tb", "a\rb", "a\nb", "a\x01"}) {
+    EXPECT_FALSE(SetSessionCookie(std::string("http://") + host + "/", "x", "v")) << host;
+  }
 
   SiteRequest(url);
   ASSERT_EQ(server.Requests().size(), 2u);
@@ -131,6 +134,29 @@ TEST_F(CookiesTest, SessionCookieIsSentAndReplacesTheSitesOwn) {
   const GbkText cookieLine = sent.substr(at + 8, sent.find("\r\n", at) - at - 8);
   EXPECT_EQ(Sorted(SplitText(cookieLine, "; ")),
             (GbkTextList{"empty=", "lang=\xD6\xD0", "sid=new"}));
+}
+
+// A cookie that SetSessionCookie accepts is in the store afterwards. The store
+// keeps a cookie whose name starts with "__Secure-" or "__Host-" (any letter
+// case) only when it is secure, which a session cookie set here never is: such
+// names are refused rather than reported as set.
+TEST_F(CookiesTest, SessionCookieIsInTheStoreExactlyWhenAccepted) {
+  const std::string site = "http://site.test/";
+  struct Case {
+    const char* name;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"__Secure-id", false}, {"__SECURE-id", false}, {"__Host-id", false},
+      {"__host-", false},     {"__Secure", true},     {"__Securex", true},
+      {"_Host-id", true},     {"x__Host-id", true},   {"\xB0__Host-", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearCookies();
+    EXPECT_EQ(SetSessionCookie(site, c.name, "v"), c.accepted);
+    EXPECT_EQ(CookiesForUrl(site), c.accepted ? std::string(c.name) + "=v" : "");
+  }
 }
 
 TEST_F(CookiesTest, CookiePairsTakeTheTextBetweenTheFirstAndSecondEquals) {

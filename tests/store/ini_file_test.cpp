@@ -141,7 +141,14 @@ TEST_F(IniFileTest, NamesThatWouldBreakTheFileAreRefused) {
   EXPECT_FALSE(WriteIniValue(Path(), "s", "[x]", "v"));
   EXPECT_FALSE(WriteIniValue(Path(), "s", "a\nb", "v"));
   EXPECT_FALSE(WriteIniValue(Path(), "s\r\n[t", "k", "v"));
+  // A section whose last byte starts a double-byte character: in "[s\x81]"
+  // the "]" would be that character's second byte and the line no header
+  // ("[a]\x81]" would even be the header of section "a").
+  EXPECT_FALSE(WriteIniValue(Path(), "s\x81", "k", "v"));
+  EXPECT_FALSE(WriteIniValue(Path(), "a]\x81", "k", "v"));
+  EXPECT_FALSE(WriteIniValue(Path(), "\xD6\xD0\xD6", "k", "v"));
   EXPECT_EQ(ReadFile(Path()), before);
+  EXPECT_EQ(ReadIniValue(Path(), "a", "k"), "");
 }
 
 TEST_F(IniFileTest, GbkNamesMatchByteForByteLatinLettersIgnoreCase) {

@@ -81,6 +81,15 @@ bool IsAllowedCookieText(const GbkText& text, bool isName) {
   });
 }
 
+// Whether the name starts with "__Secure-" or "__Host-" in any letter case.
+// The store keeps a cookie of such a name only when it is secure (and, for
+// "__Host-", of path "/" and no domain), so a session cookie, never secure,
+// of that name would be dropped.
+bool HasSecurePrefix(const GbkText& name) {
+  return CompareText(TextLeft(name, 9), "__Secure-", false) == 0 ||
+         CompareText(TextLeft(name, 7), "__Host-", false) == 0;
+}
+
 }  // namespace
 
 GbkText CookiesForUrl(const GbkText& url) {
@@ -116,8 +125,11 @@ GbkText CookiesForUrl(const GbkText& url) {
 
 bool SetSessionCookie(const GbkText& url, const GbkText& name, const GbkText& value) {
   const GbkText host = UrlHostName(url);
-  if (host.empty() || name.empty() || !IsAllowedCookieText(name, true) ||
-      !IsAllowedCookieText(value, false)) {
+  // The host, name and value are fields of one tab-separated line: a tab or
+  // line break in any of them would shift or cut the fields.
+  if (host.empty() || !IsAllowedCookieText(host, false) || name.empty() ||
+      !IsAllowedCookieText(name, true) || !IsAllowedCookieText(value, false) ||
+      HasSecurePrefix(name)) {
     return false;
   }
   auto easy = StoreHandle();

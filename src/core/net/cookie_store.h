@@ -13,9 +13,11 @@
 GbkText CookiesForUrl(const GbkText& url);
 
 // Sets a session cookie (no expiry) of `name` for the host of `url` (that
-// host only, path "/"), replacing one of the same name, host and path. An
-// empty name, or a name or value holding a control byte, or a name holding
-// "=", ";" or a blank, is refused (false).
+// host only, path "/"), replacing one of the same name, host and path.
+// Refused (false): a host that is empty or holds a control byte, an empty
+// name, a name or value holding a control byte, a name holding "=", ";" or a
+// blank, and a name starting with "__Secure-" or "__Host-" in any letter case
+// (the store keeps such cookies only when they are secure).
 bool SetSessionCookie(const GbkText& url, const GbkText& name, const GbkText& value);
 
 // Forgets every cookie (tests).

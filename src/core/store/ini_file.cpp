@@ -63,6 +63,20 @@ ParsedLine ParseLine(std::string_view line) {
           TrimBlanks(line.substr(equals + 1))};
 }
 
+// Whether the name's last byte is a lead byte without its second byte. In the
+// header "[name]" that byte and the "]" are one double-byte character, so the
+// line is no header of that name.
+bool EndsInHalfCharacter(std::string_view name) {
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t length = GbkCharLength(name, i);
+    if (i + length == name.size()) {
+      return length == 1 && static_cast<unsigned char>(name[i]) >= 0x80;
+    }
+    i += length;
+  }
+  return false;
+}
+
 bool IsQuoted(std::string_view value) {
   return value.size() >= 2 && value.front() == value.back() &&
          (value.front() == '"' || value.front() == '\'');
@@ -167,7 +181,7 @@ bool WriteIniValue(std::string_view file, std::string_view section, std::string_
   section = CleanName(section, true);
   key = CleanName(key, true);
   if (file.empty() || section.empty() || key.empty()) return false;
-  if (section.find_first_of("\r\n") != std::string_view::npos ||
+  if (section.find_first_of("\r\n") != std::string_view::npos || EndsInHalfCharacter(section) ||
       key.find_first_of("\r\n=") != std::string_view::npos || key.front() == '[') {
     return false;
   }

@@ -39,8 +39,9 @@ GbkText ReadIniValue(std::string_view file, std::string_view section, std::strin
 //    of its section; an existing key keeps its place, and the rest of the file
 //    stays as it was.
 //  - Refused (false, file untouched): an empty name, a section or key holding
-//    a line break, a key holding "=" or starting with "[", and a file that
-//    exists but cannot be read.
+//    a line break, a section whose last byte is a lead byte without its second
+//    byte (its header's "]" would read as that second byte), a key holding "="
+//    or starting with "[", and a file that exists but cannot be read.
 //  - The value is kept on one line (CR and LF become blanks) and is put in
 //    double quotes when it has surrounding blanks or is itself quoted, so that
 //    ReadIniValue gives back exactly what was written.
