@@ -47,7 +47,8 @@ GbkText ReadIniValue(std::string_view file, std::string_view section, std::strin
 //    double quotes when it has surrounding blanks or is itself quoted, so that
 //    ReadIniValue gives back exactly what was written.
 //  - The file is written whole (WriteWholeFile): never half written. A new
-//    file gets the mode `access` asks for; an existing one keeps its mode.
+//    file gets the mode `access` asks for; an existing one keeps its mode
+//    unless `access` is kOwnerOnlyAlways.
 //  - Writes from several threads of this process are made one after another,
 //    so none loses the keys of another.
 bool WriteIniValue(std::string_view file, std::string_view section, std::string_view key,
