@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -266,6 +267,106 @@ TEST_F(IniFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// Several keys in one write give the file exactly the bytes that one write per
+// key gives it, whatever the file held before.
+TEST_F(IniFileTest, OneStepWriteGivesTheBytesOfOneWritePerKey) {
+  const std::vector<IniKeyValue> bookmark = {{"书名"_gbk, "斗破苍穹"_gbk},
+                                             {"章节名"_gbk, "第三章 云岚"_gbk},
+                                             {"ID", "1234"},
+                                             {"章节数"_gbk, "2"}};
+  const std::vector<IniKeyValue> tricky = {
+      {"Existing", "new value"},  // an existing key of another spelling keeps its place
+      {"fresh", " padded "},      // a new key, quoted for its blanks
+      {"FRESH", "again"},         // the key just added, found again
+      {" \tspaced ", "line\r\nbreak"},
+      {"empty", ""},
+  };
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no file yet
+    std::string section;
+    std::vector<IniKeyValue> values;
+  } cases[] = {
+      {"new bookmark", std::nullopt, "0", bookmark},
+      {"bookmark set again",
+       "[0]\r\n" + "书名"_gbk + "=old\r\n" + "章节名"_gbk + "=old\r\nID=1234\r\n" + "章节数"_gbk +
+           "=9\r\n",
+       "0", bookmark},
+      {"bookmark among other sections",
+       "; kept\r\n[other]\r\nk=v\r\n\r\n[0]\r\nid=77\r\n\r\n[last]\r\nx=1\r\n", "0", bookmark},
+      {"bookmark without a final line end", "[prefs]\r\ntheme=dark", "0", bookmark},
+      {"lf file, section of another case",
+       "[First]\nexisting=1\nother=2\n\n[Second]\nfresh=not this one\n", "first", tricky},
+      {"section missing", "[a]\r\nb=c\r\n", "new", tricky},
+      {"empty file", "", "s", tricky},
+      {"duplicate sections: the first one", "[s]\r\nx=1\r\n[S]\r\nEXISTING=2\r\n", "s", tricky},
+  };
+  for (const Case& c : cases) {
+    const std::string single = root_ + "/single.ini", together = root_ + "/together.ini";
+    std::filesystem::remove(single);
+    std::filesystem::remove(together);
+    if (c.before) {
+      WriteFile(single, *c.before);
+      WriteFile(together, *c.before);
+    }
+    for (const IniKeyValue& entry : c.values) {
+      ASSERT_TRUE(WriteIniValue(single, c.section, entry.key, entry.value)) << c.name;
+    }
+    ASSERT_TRUE(WriteIniValues(together, c.section, c.values)) << c.name;
+    EXPECT_EQ(ReadFile(together), ReadFile(single)) << c.name;
+    for (const IniKeyValue& entry : c.values) {
+      EXPECT_EQ(ReadIniValue(together, c.section, entry.key),
+                ReadIniValue(single, c.section, entry.key))
+          << c.name << ": " << entry.key;
+    }
+  }
+  // The new bookmark, spelled out.
+  ASSERT_TRUE(WriteIniValues(Path(), "0", bookmark));
+  EXPECT_EQ(ReadFile(Path()), "[0]\r\n" + "书名"_gbk + "=" + "斗破苍穹"_gbk + "\r\n" +
+                                  "章节名"_gbk + "=" + "第三章 云岚"_gbk + "\r\nID=1234\r\n" +
+                                  "章节数"_gbk + "=2\r\n");
+}
+
+// One key that a single write would refuse refuses the whole list: none of
+// the other keys is written either.
+TEST_F(IniFileTest, OneStepWriteRefusesTheWholeListForOneBadKey) {
+  const std::string before = "[s]\r\nkept=1\r\n";
+  struct Case {
+    const char* name;
+    std::string section;
+    std::vector<IniKeyValue> values;
+  } cases[] = {
+      {"key with =", "s", {{"good", "1"}, {"a=b", "2"}}},
+      {"key opening a section", "s", {{"good", "1"}, {"[x]", "2"}}},
+      {"key with a line break", "s", {{"good", "1"}, {"a\nb", "2"}, {"later", "3"}}},
+      {"blank key", "s", {{"good", "1"}, {" \t", "2"}}},
+      {"section with a line break", "s\r\n[t", {{"good", "1"}}},
+      {"blank section", " ", {{"good", "1"}}},
+      {"no keys at all", "s", {}},
+  };
+  WriteFile(Path(), before);
+  for (const Case& c : cases) {
+    EXPECT_FALSE(WriteIniValues(Path(), c.section, c.values)) << c.name;
+    EXPECT_EQ(ReadFile(Path()), before) << c.name;
+  }
+  EXPECT_FALSE(WriteIniValues(" ", "s", {{"good", "1"}}));
+  EXPECT_FALSE(WriteIniValues(root_ + "/missing/f.ini", "s", {{"good", "1"}}));
+}
+
+// A user.ini that was readable by others is made private by the save that
+// puts a password into it; ordinary owner-only files keep a mode they have.
+TEST_F(IniFileTest, OwnerOnlyAlwaysNarrowsAnExistingMode) {
+  const std::string secret = root_ + "/user.ini";
+  WriteFile(secret, "[user]\r\nusername=old\r\n");
+  ASSERT_EQ(::chmod(secret.c_str(), 0644), 0);
+  ASSERT_TRUE(WriteIniValues(secret, "user", {{"username", "u"}, {"password", "pw"}},
+                             NewFileAccess::kOwnerOnlyAlways));
+  struct stat info {};
+  ASSERT_EQ(::stat(secret.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadFile(secret), "[user]\r\nusername=u\r\npassword=pw\r\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "store/local_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,12 +9,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/gbk_literal.h"
 #include "store_test_env.h"
+#include "system_call_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -254,6 +258,142 @@ TEST_F(LocalFilesTest, WriteIntoAReadOnlyFolderFails) {
   ::chmod(folder.c_str(), 0700);
   EXPECT_EQ(ReadFile(folder + "/f"), "old");
   EXPECT_EQ(Entries(folder), std::vector<std::string>{"f"});
+}
+
+// Every way a write can fail after its draft exists leaves the old file (or
+// no file) and no draft.
+TEST_F(LocalFilesTest, FailedWritesLeaveTheOldFileAndNoDraft) {
+  struct Case {
+    const char* name;
+    void (*fault)();
+  } cases[] = {
+      {"the replacement fails", [] { system_call_faults::FailNextRename(EXDEV); }},
+      {"the flush fails", [] { system_call_faults::FailNextFileFlush(EIO); }},
+  };
+  const std::string folder = root_ + "/marks";
+  fs::create_directories(folder);
+  const std::string existing = folder + "/1.ini";
+  ASSERT_TRUE(WriteWholeFile(existing, "old"));
+  for (const Case& c : cases) {
+    for (const NewFileAccess access : {NewFileAccess::kShared, NewFileAccess::kOwnerOnlyAlways}) {
+      c.fault();
+      EXPECT_FALSE(WriteWholeFile(existing, "new", access)) << c.name;
+      c.fault();
+      EXPECT_FALSE(WriteWholeFile(folder + "/2.ini", "new", access)) << c.name;
+      system_call_faults::Reset();
+      EXPECT_EQ(ReadFile(existing), "old") << c.name;
+      EXPECT_EQ(Entries(folder), std::vector<std::string>{"1.ini"}) << c.name;
+    }
+  }
+}
+
+TEST_F(LocalFilesTest, TheFolderIsFlushedAfterTheReplacement) {
+  const std::string other = root_ + "/other";
+  WriteFile(other + "/target", "old");
+  fs::create_symlink(other + "/target", root_ + "/link");
+  struct stat rootInfo {
+  }, otherInfo{};
+  ASSERT_EQ(::stat(root_.c_str(), &rootInfo), 0);
+  ASSERT_EQ(::stat(other.c_str(), &otherInfo), 0);
+  auto flushes = [](const struct stat& info) {
+    return system_call_faults::FolderFlushes(info.st_dev, info.st_ino);
+  };
+  const int rootBefore = flushes(rootInfo), otherBefore = flushes(otherInfo);
+  ASSERT_TRUE(WriteWholeFile(root_ + "/file", "x"));
+  EXPECT_EQ(flushes(rootInfo), rootBefore + 1);
+  // Through a link, the folder of the file that changes.
+  ASSERT_TRUE(WriteWholeFile(root_ + "/link", "y"));
+  EXPECT_EQ(ReadFile(other + "/target"), "y");
+  EXPECT_EQ(flushes(otherInfo), otherBefore + 1);
+  EXPECT_EQ(flushes(rootInfo), rootBefore + 1);
+}
+
+// A name the folder takes is never refused for its draft's sake.
+TEST_F(LocalFilesTest, EveryNameThatFitsIsWrittenWithoutLeftovers) {
+  const std::string folder = root_ + "/marks";
+  fs::create_directories(folder);
+  for (const std::size_t length :
+       {std::size_t{1}, std::size_t{250}, std::size_t{254}, std::size_t{255}}) {
+    const std::string name =
+        std::string(length > 4 ? length - 4 : length, 'b') + (length > 4 ? ".ini" : "");
+    ASSERT_EQ(name.size(), length);
+    EXPECT_TRUE(WriteWholeFile(folder + "/" + name, "v1")) << length;
+    EXPECT_TRUE(WriteWholeFile(folder + "/" + name, "v2")) << length << ", replaced";
+    EXPECT_EQ(ReadFile(folder + "/" + name), "v2") << length;
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{name}) << length;
+    fs::remove(folder + "/" + name);
+  }
+  EXPECT_FALSE(WriteWholeFile(folder + "/" + std::string(256, 'c'), "x"));
+  EXPECT_TRUE(Entries(folder).empty());
+}
+
+TEST(DraftNames, OnlyTheWritersOwnPattern) {
+  struct Case {
+    const char* name;
+    bool draft;
+  } cases[] = {
+      {".tv-Ab3xY9", true},  {".tv-000000", true},
+      {".tv-Ab3xY", false},  {".tv-Ab3xY9Z", false},
+      {".tv-Ab3-Y9", false}, {"tv-Ab3xY9", false},
+      {".TV-Ab3xY9", false}, {".tv-Ab3xY9.ini", false},
+      {"1234.ini", false},   {".tv-", false},
+      {"", false},           {".1234.ini.77-0-5.tmp", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsDraftName(c.name), c.draft) << c.name;
+}
+
+// Only old drafts of the folder itself go; everything else stays.
+TEST_F(LocalFilesTest, RemoveOldDraftsLeavesEverythingElse) {
+  const std::string folder = root_ + "/marks";
+  fs::create_directories(folder + "/sub");
+  const auto now = std::chrono::system_clock::now();
+  const auto seconds = [](std::chrono::system_clock::time_point time) {
+    return std::chrono::system_clock::to_time_t(time);
+  };
+  auto age = [&](const std::string& path, std::chrono::seconds old) {
+    const struct timespec times[2] = {{seconds(now - old), 0}, {seconds(now - old), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+  };
+  struct Case {
+    const char* name;
+    enum { kFile, kFolder, kLink } kind;
+    std::chrono::seconds age;
+    bool removed;
+  } cases[] = {
+      {".tv-Old001", Case::kFile, std::chrono::seconds(3600), true},
+      {".tv-Old002", Case::kFile, std::chrono::seconds(61), true},
+      {".tv-Young1", Case::kFile, std::chrono::seconds(5), false},
+      {".tv-Young2", Case::kFile, std::chrono::seconds(0), false},
+      {"1234.ini", Case::kFile, std::chrono::seconds(3600), false},
+      {".tv-Old003.ini", Case::kFile, std::chrono::seconds(3600), false},
+      {".tv-Folder", Case::kFolder, std::chrono::seconds(3600), false},
+      {".tv-ALink1", Case::kLink, std::chrono::seconds(3600), false},
+  };
+  const std::string outside = root_ + "/outside";
+  WriteFile(outside, "kept");
+  age(outside, std::chrono::seconds(3600));
+  for (const Case& c : cases) {
+    const std::string path = folder + "/" + c.name;
+    if (c.kind == Case::kFile) WriteFile(path, "draft");
+    if (c.kind == Case::kFolder) fs::create_directory(path);
+    if (c.kind == Case::kLink) fs::create_symlink(outside, path);
+    age(path, c.age);
+  }
+  WriteFile(folder + "/sub/.tv-Deeper", "draft");
+  age(folder + "/sub/.tv-Deeper", std::chrono::seconds(3600));
+
+  EXPECT_EQ(RemoveOldDrafts(folder, std::chrono::seconds(60), now), 2);
+  for (const Case& c : cases) {
+    EXPECT_NE(FileExists(folder + "/" + c.name), c.removed) << c.name;
+  }
+  EXPECT_TRUE(fs::exists(folder + "/sub/.tv-Deeper")) << "subfolders are not looked in";
+  EXPECT_EQ(ReadFile(outside), "kept");
+
+  // With the clock moved on, the young drafts are old too.
+  EXPECT_EQ(RemoveOldDrafts(folder, std::chrono::seconds(60), now + std::chrono::minutes(2)), 2);
+  EXPECT_FALSE(fs::exists(folder + "/.tv-Young1"));
+  EXPECT_FALSE(fs::exists(folder + "/.tv-Young2"));
+  EXPECT_EQ(RemoveOldDrafts(root_ + "/missing", std::chrono::seconds(0), now), 0);
 }
 
 TEST_F(LocalFilesTest, ReadWholeFile) {

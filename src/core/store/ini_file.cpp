@@ -177,13 +177,26 @@ GbkText ReadIniValue(std::string_view file, std::string_view section, std::strin
 
 bool WriteIniValue(std::string_view file, std::string_view section, std::string_view key,
                    std::string_view value, NewFileAccess access) {
+  const IniKeyValue one[] = {{key, value}};
+  return WriteIniValues(file, section, one, access);
+}
+
+bool WriteIniValues(std::string_view file, std::string_view section,
+                    std::span<const IniKeyValue> values, NewFileAccess access) {
   file = CleanName(file, false);
   section = CleanName(section, true);
-  key = CleanName(key, true);
-  if (file.empty() || section.empty() || key.empty()) return false;
-  if (section.find_first_of("\r\n") != std::string_view::npos || EndsInHalfCharacter(section) ||
-      key.find_first_of("\r\n=") != std::string_view::npos || key.front() == '[') {
+  if (file.empty() || section.empty() || values.empty() ||
+      section.find_first_of("\r\n") != std::string_view::npos || EndsInHalfCharacter(section)) {
     return false;
+  }
+  std::vector<IniKeyValue> cleaned;
+  cleaned.reserve(values.size());
+  for (const IniKeyValue& entry : values) {
+    const std::string_view key = CleanName(entry.key, true);
+    if (key.empty() || key.find_first_of("\r\n=") != std::string_view::npos || key.front() == '[') {
+      return false;
+    }
+    cleaned.push_back({key, entry.value});
   }
 
   std::lock_guard<std::mutex> lock(WriteMutex());
@@ -194,17 +207,21 @@ bool WriteIniValue(std::string_view file, std::string_view section, std::string_
     ini = SplitLines(*content);
   }
 
-  const std::string keyLine = std::string(key) + "=" + EncodeValue(value);
-  const KeyPlace place = FindKey(ini.lines, section, key);
-  if (place.keyLine) {
-    // The key keeps its place and the spelling it has in the file.
-    const ParsedLine old = ParseLine(ini.lines[*place.keyLine]);
-    ini.lines[*place.keyLine] = std::string(old.name) + "=" + EncodeValue(value);
-  } else if (place.sectionLine) {
-    ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(place.insertAt), keyLine);
-  } else {
-    ini.lines.push_back("[" + std::string(section) + "]");
-    ini.lines.push_back(keyLine);
+  // Each key in turn, as separate writes would set them: a key set earlier in
+  // the list is found by a later one of the same name.
+  for (const auto& [key, value] : cleaned) {
+    const std::string keyLine = std::string(key) + "=" + EncodeValue(value);
+    const KeyPlace place = FindKey(ini.lines, section, key);
+    if (place.keyLine) {
+      // The key keeps its place and the spelling it has in the file.
+      const ParsedLine old = ParseLine(ini.lines[*place.keyLine]);
+      ini.lines[*place.keyLine] = std::string(old.name) + "=" + EncodeValue(value);
+    } else if (place.sectionLine) {
+      ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(place.insertAt), keyLine);
+    } else {
+      ini.lines.push_back("[" + std::string(section) + "]");
+      ini.lines.push_back(keyLine);
+    }
   }
 
   std::string content;

@@ -8,6 +8,8 @@
 // keep them when written.
 
 #include <cstddef>
+#include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "base/gbk_text.h"
@@ -46,8 +48,30 @@ GbkText ReadIniValue(std::string_view file, std::string_view section, std::strin
 //    double quotes when it has surrounding blanks or is itself quoted, so that
 //    ReadIniValue gives back exactly what was written.
 //  - The file is written whole (WriteWholeFile): never half written. A new
-//    file gets the mode `access` asks for; an existing one keeps its mode.
+//    file gets the mode `access` asks for; an existing one keeps its mode
+//    unless `access` is kOwnerOnlyAlways.
 //  - Writes from several threads of this process are made one after another,
 //    so none loses the keys of another.
 bool WriteIniValue(std::string_view file, std::string_view section, std::string_view key,
                    std::string_view value, NewFileAccess access = NewFileAccess::kShared);
+
+// One key and its value for WriteIniValues.
+struct IniKeyValue {
+  std::string_view key;
+  std::string_view value;
+};
+
+// Sets several keys of `section` in one whole-file write: the file gets the
+// bytes that WriteIniValue for each key in turn would give it, but no reader,
+// and no kill of the program part-way, ever sees some of the keys set and
+// others not. Every rule of WriteIniValue holds; a refused key refuses the
+// whole write (false, file untouched), and so does an empty list.
+bool WriteIniValues(std::string_view file, std::string_view section,
+                    std::span<const IniKeyValue> values,
+                    NewFileAccess access = NewFileAccess::kShared);
+inline bool WriteIniValues(std::string_view file, std::string_view section,
+                           std::initializer_list<IniKeyValue> values,
+                           NewFileAccess access = NewFileAccess::kShared) {
+  return WriteIniValues(file, section, std::span<const IniKeyValue>(values.begin(), values.size()),
+                        access);
+}

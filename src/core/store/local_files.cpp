@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -61,17 +61,20 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// A name for a temporary file next to `target` that no other writer (thread
-// or process) picks at the same time: hidden, and not ending in the target's
-// extension, so folder scans for "*.ini" never see it.
-std::string TemporaryName(const std::string& target) {
-  static std::atomic<unsigned> counter{0};
+constexpr std::string_view kDraftPrefix = ".tv-";
+constexpr std::size_t kDraftRandomChars = 6;
+constexpr std::string_view kDraftAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// A fresh draft name (IsDraftName). Random, so that writers in other threads
+// and processes rarely pick the same one; the exclusive create decides.
+std::string DraftName() {
   thread_local std::mt19937_64 random{std::random_device{}()};
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  return folder + "." + base + "." + std::to_string(::getpid()) + "-" +
-         std::to_string(counter.fetch_add(1)) + "-" + std::to_string(random() % 1000000) + ".tmp";
+  std::string name(kDraftPrefix);
+  for (std::size_t i = 0; i < kDraftRandomChars; ++i) {
+    name += kDraftAlphabet[random() % kDraftAlphabet.size()];
+  }
+  return name;
 }
 
 // The file that a write to `path` should replace: the path itself, or the file
@@ -172,19 +175,37 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes, NewFileAccess
   if (!cpath) return false;
   const std::string target = WriteTarget(*cpath);
 
+  // The draft, the replacement and the flush all go through the folder's
+  // descriptor: the draft is sure to be in the same folder, and its name is
+  // never longer than the folder's path plus a short fixed name.
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : target.substr(0, slash);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.empty()) return false;
+  FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() < 0) return false;
+
   std::optional<mode_t> keptMode;
   struct stat info {};
-  if (::stat(target.c_str(), &info) == 0) {
+  if (::fstatat(directory.get(), name.c_str(), &info, 0) == 0) {
     if (S_ISDIR(info.st_mode)) return false;
-    keptMode = info.st_mode & 07777;
+    if (access != NewFileAccess::kOwnerOnlyAlways) keptMode = info.st_mode & 07777;
   }
-  const mode_t createMode = access == NewFileAccess::kOwnerOnly ? 0600 : 0666;
+  // The draft is created with the final access bits (a file kept at 0600
+  // never has a moment with wider ones); fchmod below then sets the bits the
+  // umask took away from a kept mode.
+  const mode_t createMode = keptMode                           ? (*keptMode & 0777)
+                            : access == NewFileAccess::kShared ? 0666
+                                                               : 0600;
 
-  std::string temporary;
+  std::string draft;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = TemporaryName(target);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+    draft = DraftName();
+    fd = ::openat(directory.get(), draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  createMode);
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
@@ -193,11 +214,45 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes, NewFileAccess
   const bool written = (!keptMode || ::fchmod(file.get(), *keptMode) == 0) &&
                        WriteAll(file.get(), bytes) && ::fsync(file.get()) == 0;
   const bool closed = file.Close();
-  if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    ::unlink(temporary.c_str());
+  if (!written || !closed ||
+      ::renameat(directory.get(), draft.c_str(), directory.get(), name.c_str()) != 0) {
+    ::unlinkat(directory.get(), draft.c_str(), 0);
     return false;
   }
+  // The new name must reach the disk too. A file system that cannot flush a
+  // folder (EINVAL) still has the file replaced: that is no failure.
+  ::fsync(directory.get());
   return true;
+}
+
+bool IsDraftName(std::string_view name) {
+  if (name.size() != kDraftPrefix.size() + kDraftRandomChars || !name.starts_with(kDraftPrefix)) {
+    return false;
+  }
+  return name.substr(kDraftPrefix.size()).find_first_not_of(kDraftAlphabet) ==
+         std::string_view::npos;
+}
+
+int RemoveOldDrafts(std::string_view folder, std::chrono::seconds minAge,
+                    std::chrono::system_clock::time_point now) {
+  const auto cfolder = CPath(folder);
+  if (!cfolder) return 0;
+  DIR* directory = ::opendir(cfolder->c_str());
+  if (directory == nullptr) return 0;
+  const int directoryFd = ::dirfd(directory);
+  const std::time_t newest = std::chrono::system_clock::to_time_t(now - minAge);
+  int removed = 0;
+  while (const dirent* entry = ::readdir(directory)) {
+    if (!IsDraftName(entry->d_name)) continue;
+    struct stat info {};
+    if (::fstatat(directoryFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode) || info.st_mtime >= newest) {
+      continue;
+    }
+    if (::unlinkat(directoryFd, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(directory);
+  return removed;
 }
 
 std::optional<ByteString> ReadWholeFile(std::string_view path, std::size_t maxBytes) {

@@ -6,16 +6,20 @@
 // holds a zero byte is refused by every function. Every function is
 // thread-safe and reports failure through its result only.
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include "base/gbk_text.h"
 
-// Who may read a file that a write creates. An existing file keeps its mode.
+// Who may read a file that a write creates. An existing file keeps its mode,
+// except with kOwnerOnlyAlways.
 enum class NewFileAccess {
-  kShared,     // the usual mode (0666 less the umask)
-  kOwnerOnly,  // 0600: readable and writable by its owner only
+  kShared,           // the usual mode (0666 less the umask)
+  kOwnerOnly,        // 0600: readable and writable by its owner only
+  kOwnerOnlyAlways,  // 0600 for a new file and an existing one alike, for files
+                     // that hold a password: never readable by others
 };
 
 // Which entries FindFolderEntries returns.
@@ -58,14 +62,32 @@ bool DeleteFolderTree(std::string_view path);
 bool DeleteReadingPages(std::string_view folder);
 
 // Writes `bytes` as the whole content of the file at `path`, replacing an
-// older file; its folder must exist. The bytes go to a temporary file in the
-// same folder which then replaces the file in one step, so readers see the old
-// content or the new, never part of it, and a failed write leaves the old file
-// as it was and no temporary file behind. An existing file keeps its mode; a
+// older file; its folder must exist. The bytes go to a draft in the same
+// folder (IsDraftName) which then replaces the file in one step, so readers
+// see the old content or the new, never part of it. A failed write leaves the
+// old file as it was and removes its draft; only a process killed in the
+// middle of a write leaves one (RemoveOldDrafts clears those). The draft is
+// created exclusively and with the file's final access from the start, and
+// its name is short, so any file name the folder takes fits as a draft too.
+// After the replacement the folder itself is flushed to disk (as far as the
+// file system supports it), so a power cut does not undo a finished write.
+// An existing file keeps its mode (unless `access` is kOwnerOnlyAlways); a
 // new one gets the mode `access` asks for. A path that is a link writes the
 // file it points to. True on success.
 bool WriteWholeFile(std::string_view path, std::string_view bytes,
                     NewFileAccess access = NewFileAccess::kShared);
+
+// Whether `name` (a name in a folder, no path) is one WriteWholeFile gives its
+// drafts: ".tv-" and six letters or digits. Hidden, and ending in no
+// extension, so folder scans for "*.ini" or "*.html" never see a draft.
+bool IsDraftName(std::string_view name);
+
+// Removes the drafts (IsDraftName, regular files only: never a folder or a
+// link) in `folder`, not in its subfolders, that were last changed more than
+// `minAge` before `now`; a younger draft may belong to a write still going on.
+// Returns how many were removed; a folder that cannot be read removes none.
+int RemoveOldDrafts(std::string_view folder, std::chrono::seconds minAge,
+                    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 // The whole content of the file at `path`; nullopt when it cannot be read, is
 // a folder, or is larger than `maxBytes`.

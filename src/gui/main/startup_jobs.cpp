@@ -9,6 +9,7 @@
 #include "gui/notices/ticker_driver.h"
 #include "notices/notice_files.h"
 #include "notices/update_check.h"
+#include "store/draft_sweep.h"
 #include "ui_MainWindow.h"
 
 void MainWindow::StartStartupJobs() {
@@ -18,7 +19,9 @@ void MainWindow::StartStartupJobs() {
   StartNoticeLinkJob(notices);
   StartCheckForUpdate(notices);
   mainTicker_->LoadTexts(notices);
-  // The bookmark list: the fifth job.
+  // Drafts that a killed write left in the bookmark and settings folders.
+  StartJob([] { SweepOldDrafts(); });
+  // The bookmark list: the sixth job.
   StartBookmarkScan();
 }
 

@@ -7,6 +7,7 @@
 #include "base/shared_state.h"
 #include "gui/kit/text_convert.h"
 #include "gui/reader/reader_window.h"
+#include "store/bookmark_file.h"
 #include "store/ini_file.h"
 #include "store/known_folders.h"
 #include "store/local_files.h"
@@ -15,18 +16,12 @@
 void ReaderWindow::SetBookmark() {
   CreateFolder(BookmarkFolder());
   const GbkText file = BookmarkFile(Shared().CurrentBookId.Get());
-  // The four keys, in this order, each its own write; "章节数" is the
-  // chapter's position in the list, not its number.
-  const std::pair<GbkText, GbkText> values[] = {
-      {"书名"_gbk, FromQt(ui_->TitleValueLabel->text())},
-      {"章节名"_gbk, FromQt(ui_->ReadingView->title())},
-      {"ID", Shared().CurrentBookId.Get()},
-      {"章节数"_gbk, NumberToText(ui_->ChapterListBox->currentRow())},
-  };
-  bool written = !file.empty();
-  for (const auto& [key, value] : values) {
-    if (written) written = WriteIniValue(file, "0", key, value);
-  }
+  // All four keys in one write: the file never holds the title of one save
+  // beside the chapter of another.
+  const bool written =
+      !file.empty() &&
+      SaveBookmark(file, {FromQt(ui_->TitleValueLabel->text()), FromQt(ui_->ReadingView->title()),
+                          Shared().CurrentBookId.Get(), ui_->ChapterListBox->currentRow()});
   // Whoever lists bookmarks shows the book at once, not only from the next
   // start.
   if (written)
