@@ -342,6 +342,31 @@ TEST(DraftNames, OnlyTheWritersOwnPattern) {
   for (const Case& c : cases) EXPECT_EQ(IsDraftName(c.name), c.draft) << c.name;
 }
 
+TEST(DraftNames, WhatEarlierVersionsLeft) {
+  struct Case {
+    const char* name;
+    bool draft;
+  } cases[] = {
+      {".1234.ini.77-0-5.tmp", true},
+      {".user.ini.4242-12-999999.tmp", true},
+      {"user.ini.a1B2c3", true},
+      {"user.ini.QWERTY", true},
+      {"user.ini.backup", false},
+      {"user.ini.a1B2c", false},
+      {"user.ini.a1B2c3d", false},
+      {"user.ini.a1-2c3", false},
+      {".1234.ini.77-0.tmp", false},
+      {".1234.ini.77-0-5-1.tmp", false},
+      {".1234.ini.77--5.tmp", false},
+      {".1234.ini.7a-0-5.tmp", false},
+      {"1234.ini.77-0-5.tmp", false},
+      {".77-0-5.tmp", false},
+      {".tmp", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsEarlierDraftName(c.name), c.draft) << c.name;
+}
+
 // Only old drafts of the folder itself go; everything else stays.
 TEST_F(LocalFilesTest, RemoveOldDraftsLeavesEverythingElse) {
   const std::string folder = root_ + "/marks";
@@ -366,6 +391,10 @@ TEST_F(LocalFilesTest, RemoveOldDraftsLeavesEverythingElse) {
       {".tv-Young2", Case::kFile, std::chrono::seconds(0), false},
       {"1234.ini", Case::kFile, std::chrono::seconds(3600), false},
       {".tv-Old003.ini", Case::kFile, std::chrono::seconds(3600), false},
+      {"user.ini.Xy12ab", Case::kFile, std::chrono::seconds(3600), true},
+      {".1234.ini.77-0-5.tmp", Case::kFile, std::chrono::seconds(3600), true},
+      {"user.ini.Xy12ac", Case::kFile, std::chrono::seconds(5), false},
+      {"user.ini.backup", Case::kFile, std::chrono::seconds(3600), false},
       {".tv-Folder", Case::kFolder, std::chrono::seconds(3600), false},
       {".tv-ALink1", Case::kLink, std::chrono::seconds(3600), false},
   };
@@ -382,7 +411,9 @@ TEST_F(LocalFilesTest, RemoveOldDraftsLeavesEverythingElse) {
   WriteFile(folder + "/sub/.tv-Deeper", "draft");
   age(folder + "/sub/.tv-Deeper", std::chrono::seconds(3600));
 
-  EXPECT_EQ(RemoveOldDrafts(folder, std::chrono::seconds(60), now), 2);
+  EXPECT_EQ(
+      RemoveOldDrafts(folder, std::chrono::seconds(60), now),
+      std::count_if(std::begin(cases), std::end(cases), [](const Case& c) { return c.removed; }));
   for (const Case& c : cases) {
     EXPECT_NE(FileExists(folder + "/" + c.name), c.removed) << c.name;
   }
@@ -390,9 +421,10 @@ TEST_F(LocalFilesTest, RemoveOldDraftsLeavesEverythingElse) {
   EXPECT_EQ(ReadFile(outside), "kept");
 
   // With the clock moved on, the young drafts are old too.
-  EXPECT_EQ(RemoveOldDrafts(folder, std::chrono::seconds(60), now + std::chrono::minutes(2)), 2);
+  EXPECT_EQ(RemoveOldDrafts(folder, std::chrono::seconds(60), now + std::chrono::minutes(2)), 3);
   EXPECT_FALSE(fs::exists(folder + "/.tv-Young1"));
   EXPECT_FALSE(fs::exists(folder + "/.tv-Young2"));
+  EXPECT_FALSE(fs::exists(folder + "/user.ini.Xy12ac"));
   EXPECT_EQ(RemoveOldDrafts(root_ + "/missing", std::chrono::seconds(0), now), 0);
 }
 

@@ -233,6 +233,39 @@ bool IsDraftName(std::string_view name) {
          std::string_view::npos;
 }
 
+bool IsEarlierDraftName(std::string_view name) {
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  const auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
+  constexpr std::string_view kLoginDraft = "user.ini.";
+  if (name.size() == kLoginDraft.size() + 6 && name.starts_with(kLoginDraft)) {
+    const std::string_view tail = name.substr(kLoginDraft.size());
+    bool marked = false;
+    for (char c : tail) {
+      if (!isDigit(c) && !isUpper(c) && !isLower(c)) return false;
+      marked = marked || isDigit(c) || isUpper(c);
+    }
+    return marked;
+  }
+  // ".<name>.<digits>-<digits>-<digits>.tmp"
+  constexpr std::string_view kTmp = ".tmp";
+  if (name.size() < 2 + kTmp.size() || name.front() != '.' || !name.ends_with(kTmp)) return false;
+  std::string_view rest = name.substr(1, name.size() - 1 - kTmp.size());
+  const std::size_t dot = rest.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  rest = rest.substr(dot + 1);
+  int numbers = 0;
+  for (std::size_t start = 0; start <= rest.size(); ++numbers) {
+    const std::size_t end = std::min(rest.find('-', start), rest.size());
+    if (end == start) return false;
+    for (std::size_t i = start; i < end; ++i) {
+      if (!isDigit(rest[i])) return false;
+    }
+    start = end + 1;
+  }
+  return numbers == 3;
+}
+
 int RemoveOldDrafts(std::string_view folder, std::chrono::seconds minAge,
                     std::chrono::system_clock::time_point now) {
   const auto cfolder = CPath(folder);
@@ -243,7 +276,7 @@ int RemoveOldDrafts(std::string_view folder, std::chrono::seconds minAge,
   const std::time_t newest = std::chrono::system_clock::to_time_t(now - minAge);
   int removed = 0;
   while (const dirent* entry = ::readdir(directory)) {
-    if (!IsDraftName(entry->d_name)) continue;
+    if (!IsDraftName(entry->d_name) && !IsEarlierDraftName(entry->d_name)) continue;
     struct stat info {};
     if (::fstatat(directoryFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(info.st_mode) || info.st_mtime >= newest) {

@@ -82,8 +82,15 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes,
 // extension, so folder scans for "*.ini" or "*.html" never see a draft.
 bool IsDraftName(std::string_view name);
 
-// Removes the drafts (IsDraftName, regular files only: never a folder or a
-// link) in `folder`, not in its subfolders, that were last changed more than
+// Whether `name` is a draft that earlier versions of the program left when
+// killed while writing: ".<name>.<pid>-<n>-<r>.tmp", and the remembered
+// login's "user.ini." + six letters or digits (at least one of them a digit
+// or a capital, so that a name such as "user.ini.backup" is never taken).
+// Those of user.ini hold the password in plain text.
+bool IsEarlierDraftName(std::string_view name);
+
+// Removes the drafts (IsDraftName or IsEarlierDraftName, regular files only:
+// never a folder or a link) in `folder`, not in its subfolders, that were last changed more than
 // `minAge` before `now`; a younger draft may belong to a write still going on.
 // Returns how many were removed; a folder that cannot be read removes none.
 int RemoveOldDrafts(std::string_view folder, std::chrono::seconds minAge,
