@@ -598,6 +598,40 @@ class TestReaderWindow : public QObject {
     Close(reader);
   }
 
+  void twoReadersKeepTheirOwnBooks() {
+    // The first reader's book, then a second reader on another book.
+    ReaderWindow& first = OpenLoaded(kLongBookId);
+    QPointer<ReaderWindow> firstGuard(&first);
+    SetCurrentBook(sample_site::kShortIntroBookId);
+    QPointer<ReaderWindow> second = new ReaderWindow;
+    QVERIFY(WaitFor([&] { return ListLoaded(*second); }));
+    QCOMPARE(FormOf(*second).TitleValueLabel->text(),
+             Q(Book(sample_site::kShortIntroBookId).title));
+
+    // Reading and bookmarking in the first reader asks for and writes the
+    // first reader's book only.
+    fixture_->ClearRequestLog();
+    QVERIFY(ReadChapter(first, 1));
+    const int number = FormOf(first).ChapterListBox->item(1)->data(Qt::UserRole).toInt();
+    QVERIFY(fixture_->RequestedPaths().contains(
+        QString::fromStdString(sample_site::ChapterPath(kLongBookId, number))));
+    for (const QString& path : fixture_->RequestedPaths())
+      QVERIFY2(!path.contains(QString::number(sample_site::kShortIntroBookId)), qPrintable(path));
+    first.ReaderMenu().findChild<QAction*>("SetBookmarkAction")->trigger();
+    const QString marks = fixture_->HomeDir() + "/Documents/tvmarks/";
+    QVERIFY(QFile::exists(marks + QString::number(kLongBookId) + ".ini"));
+    QVERIFY(!QFile::exists(marks + QString::number(sample_site::kShortIntroBookId) + ".ini"));
+    QFile file(marks + QString::number(kLongBookId) + ".ini");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString content = QString::fromStdString(GbkToUtf8(file.readAll().toStdString()));
+    QVERIFY(content.contains(U("书名=") + Q(Book(kLongBookId).title)));
+    QVERIFY(content.contains("ID=" + QString::number(kLongBookId)));
+
+    // The shared values follow the reader used last.
+    QCOMPARE(Q(Shared().CurrentBookId.Get()), QString::number(kLongBookId));
+    Close(second);
+  }
+
   void aBookmarkThatCannotBeWrittenIsNotReportedAsSet() {
     // A file where the bookmark folder should be.
     QFile blocker(fixture_->HomeDir() + "/Documents/tvmarks");

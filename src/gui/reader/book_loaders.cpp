@@ -51,8 +51,13 @@ bool ReaderLoad::Write(const std::function<void(ReaderWindow&, Ui::ReaderWindow&
 }
 
 void ReaderLoad::LoadBookInfoPage() const {
-  if (!Write([](ReaderWindow&, Ui::ReaderWindow& ui) { ui.ReaderLoadingPanel->show(); })) return;
-  const GbkText page = PageText(SiteRequest(Shared().CurrentBookUrl.Get()));
+  ReaderBook book;
+  if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
+        book = window.book_;
+        ui.ReaderLoadingPanel->show();
+      }))
+    return;
+  const GbkText page = PageText(SiteRequest(book.url));
   if (StopRequested()) return;
   const BookInfo info = ScrapeBookInfoPage(page, Shared().SiteBaseUrl.Get());
 
@@ -97,14 +102,19 @@ void ReaderLoad::LoadBookInfoPage() const {
         ui.LatestChapterValueLabel->setText(ToQt(info.latestChapter));
       }))
     return;
-  Shared().ChapterListUrl.Set(info.chapterListUrl);
-  Shared().TxtDownloadUrl.Set(info.txtDownloadUrl);
-  Shared().UdmDownloadUrl.Set(info.udmDownloadUrl);
-  Shared().JarDownloadUrl.Set(info.jarDownloadUrl);
+  if (!Write([&](ReaderWindow& window, Ui::ReaderWindow&) {
+        window.book_.chapterListUrl = info.chapterListUrl;
+        window.book_.txtDownloadUrl = info.txtDownloadUrl;
+        window.book_.udmDownloadUrl = info.udmDownloadUrl;
+        window.book_.jarDownloadUrl = info.jarDownloadUrl;
+        // The reader opened last is the one the shared values describe.
+        window.PublishBook();
+      }))
+    return;
 
   // Reading history: the bookmarked chapter's title, when the book has a
   // bookmark file.
-  const GbkText bookmarkFile = BookmarkFile(Shared().CurrentBookId.Get());
+  const GbkText bookmarkFile = BookmarkFile(book.id);
   if (!bookmarkFile.empty() && FileExists(bookmarkFile)) {
     const GbkText recent = ReadIniValue(bookmarkFile, "0", "章节名"_gbk);
     if (!Write([&](ReaderWindow&, Ui::ReaderWindow& ui) {
@@ -118,18 +128,20 @@ void ReaderLoad::LoadBookInfoPage() const {
 
 void ReaderLoad::LoadChapterListPage() const {
   int generation = 0;
+  GbkText chapterListUrl;
   // Taken on the window thread, so that the load started last is the newest.
   auto current = [&](ReaderWindow& window) {
     return window.chapterListGeneration_.load() == generation;
   };
   if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
         generation = ++window.chapterListGeneration_;
+        chapterListUrl = window.book_.chapterListUrl;
         ui.ChapterListBox->clear();
         ui.ChapterLoadingPanel->show();
         ui.ChapterPanel->setTitle(ToQt("章节列表(正在下载列表)"_gbk));
       }))
     return;
-  const GbkText page = PageText(HttpReadFile(Shared().ChapterListUrl.Get()));
+  const GbkText page = PageText(HttpReadFile(chapterListUrl));
   if (StopRequested()) return;
   // Chapters appear volume by volume while the page is cut.
   for (const GbkText& volume : ChapterListVolumes(page)) {
@@ -161,16 +173,19 @@ void ReaderLoad::LoadChapterPage(int generation) const {
   // The chapter number of the current item (-1 when none); this load keeps
   // using it.
   long long number = -1;
+  GbkText chapterListUrl;
   bool overtaken = false;
   if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
         if ((overtaken = !current(window))) return;
         const QListWidgetItem* item = ui.ChapterListBox->currentItem();
         number = item ? item->data(Qt::UserRole).toLongLong() : -1;
+        chapterListUrl = window.book_.chapterListUrl;
+        window.book_.chapterId = NumberToText(number);
+        window.PublishBook();
       }) ||
       overtaken)
     return;
-  Shared().CurrentChapterId.Set(NumberToText(number));
-  const GbkText page = PageText(SiteRequest(ChapterAddress(Shared().ChapterListUrl.Get(), number)));
+  const GbkText page = PageText(SiteRequest(ChapterAddress(chapterListUrl, number)));
   if (StopRequested()) return;
 
   if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {

@@ -4,7 +4,6 @@
 
 #include "base/desktop_seam.h"
 #include "base/gbk_literal.h"
-#include "base/shared_state.h"
 #include "gui/kit/text_convert.h"
 #include "gui/reader/reader_window.h"
 #include "store/bookmark_file.h"
@@ -15,24 +14,23 @@
 
 void ReaderWindow::SetBookmark() {
   CreateFolder(BookmarkFolder());
-  const GbkText file = BookmarkFile(Shared().CurrentBookId.Get());
+  const GbkText file = BookmarkFile(book_.id);
   // All four keys in one write: the file never holds the title of one save
   // beside the chapter of another.
   const bool written =
       !file.empty() &&
       SaveBookmark(file, {FromQt(ui_->TitleValueLabel->text()), FromQt(ui_->ReadingView->title()),
-                          Shared().CurrentBookId.Get(), ui_->ChapterListBox->currentRow()});
+                          book_.id, ui_->ChapterListBox->currentRow()});
   // Whoever lists bookmarks shows the book at once, not only from the next
   // start.
-  if (written)
-    emit bookmarkSet(TextToInteger(Shared().CurrentBookId.Get()), ui_->TitleValueLabel->text());
+  if (written) emit bookmarkSet(TextToInteger(book_.id), ui_->TitleValueLabel->text());
   // A bookmark that could not be written is not reported as set.
   Desktop().ShowMessage(written ? "设置成功!"_gbk : "设置书签失败!"_gbk, {}, MessageIcon::kNone);
 }
 
 void ReaderWindow::OpenRecentChapter() {
   if (ui_->RecentReadingLabel->text().isEmpty()) return;
-  const GbkText file = BookmarkFile(Shared().CurrentBookId.Get());
+  const GbkText file = BookmarkFile(book_.id);
   const int position = file.empty() ? 0 : TextToInteger(ReadIniValue(file, "0", "章节数"_gbk));
   // A position outside the list selects nothing; the load then works with
   // whatever is current.

@@ -7,24 +7,26 @@
 #include <QPushButton>
 #include <QWebEngineView>
 
+#include "base/gbk_literal.h"
 #include "base/shared_state.h"
-#include "gui/kit/text_convert.h"
 #include "gui/kit/click_label.h"
-#include "notices/outside_links.h"
-#include "notices/ticker_cycle.h"
+#include "gui/kit/text_convert.h"
 #include "gui/notices/about_window.h"
 #include "gui/notices/ticker_driver.h"
-#include "base/gbk_literal.h"
-#include "store/known_folders.h"
-#include "store/local_files.h"
 #include "gui/reader/hot_keys.h"
 #include "gui/reader/panel_pictures.h"
 #include "gui/reader/reader_loads.h"
 #include "gui/reader/reading_profile.h"
+#include "notices/outside_links.h"
+#include "notices/ticker_cycle.h"
+#include "store/known_folders.h"
+#include "store/local_files.h"
 #include "ui_ReaderWindow.h"
 
 ReaderWindow::ReaderWindow(QWidget* mainWindow)
     : QWidget(nullptr), ui_(new Ui::ReaderWindow), mainWindow_(mainWindow) {
+  book_.id = Shared().CurrentBookId.Get();
+  book_.url = Shared().CurrentBookUrl.Get();
   setAttribute(Qt::WA_DeleteOnClose);
   ui_->setupUi(this);
   ApplyInitialState();
@@ -141,12 +143,33 @@ void ReaderWindow::ConnectHandlers() {
   connect(ui_->ChapterListBox, &QListWidget::itemDoubleClicked, this,
           &ReaderWindow::OpenSelectedChapter);
   connect(&chapterTipTimer_, &QTimer::timeout, this, &ReaderWindow::HideChapterTip);
-  connect(ui_->PictureButton3, &QPushButton::clicked, this,
-          [] { OpenBookDownload(BookDownload::kTxt, Shared()); });
-  connect(ui_->PictureButton4, &QPushButton::clicked, this,
-          [] { OpenBookDownload(BookDownload::kUdm, Shared()); });
-  connect(ui_->PictureButton5, &QPushButton::clicked, this,
-          [] { OpenBookDownload(BookDownload::kJar, Shared()); });
+  // The downloads of this reader's book, which a click has made the shared one.
+  const std::pair<QPushButton*, BookDownload> downloads[] = {
+      {ui_->PictureButton3, BookDownload::kTxt},
+      {ui_->PictureButton4, BookDownload::kUdm},
+      {ui_->PictureButton5, BookDownload::kJar}};
+  for (const auto& [button, which] : downloads) {
+    connect(button, &QPushButton::clicked, this, [this, which = which] {
+      PublishBook();
+      OpenBookDownload(which, Shared());
+    });
+  }
+}
+
+void ReaderWindow::PublishBook() const {
+  Shared().CurrentBookId.Set(book_.id);
+  Shared().CurrentBookUrl.Set(book_.url);
+  Shared().ChapterListUrl.Set(book_.chapterListUrl);
+  Shared().TxtDownloadUrl.Set(book_.txtDownloadUrl);
+  Shared().UdmDownloadUrl.Set(book_.udmDownloadUrl);
+  Shared().JarDownloadUrl.Set(book_.jarDownloadUrl);
+  Shared().CurrentChapterId.Set(book_.chapterId);
+}
+
+void ReaderWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The reader used last is the one the shared values describe.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) PublishBook();
 }
 
 void ReaderWindow::resizeEvent(QResizeEvent* event) {

@@ -24,13 +24,27 @@ class QMenu;
 class QWebEngineView;
 class TickerDriver;
 
+// The book a reader shows. Each reader keeps its own: two open readers never
+// load or bookmark each other's book. The program-wide values (Shared())
+// follow the reader that was opened or used last.
+struct ReaderBook {
+  GbkText id;
+  GbkText url;             // the information page
+  GbkText chapterListUrl;  // from the information page
+  GbkText txtDownloadUrl;
+  GbkText udmDownloadUrl;
+  GbkText jarDownloadUrl;
+  GbkText chapterId;  // the chapter read last
+};
+
 class ReaderWindow final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(ReaderWindow)
 
  public:
   // Loads the form and runs the creation steps: the chapter cache folder,
-  // the book information job (tracked), visible, Shift+Z.
+  // the book information job (tracked), visible, Shift+Z. The reader's book
+  // is the one CurrentBookId and CurrentBookUrl name at this moment.
   // `mainWindow` is the library browser that Shift+Z hides and shows with
   // the reader (not the reader's parent: the reader is a window of its own).
   explicit ReaderWindow(QWidget* mainWindow = nullptr);
@@ -61,6 +75,9 @@ class ReaderWindow final : public QWidget {
   void SetBookmark();
   void OpenRecentChapter();
 
+  // The reader's own book (window thread only).
+  const ReaderBook& Book() const { return book_; }
+
   // The job whose handle the window keeps: it is asked to stop at close.
   const JobHandle& TrackedJob() const { return trackedJob_; }
 
@@ -69,6 +86,7 @@ class ReaderWindow final : public QWidget {
   void bookmarkSet(int bookId, const QString& title);
 
  protected:
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,8 +106,11 @@ class ReaderWindow final : public QWidget {
   void HideChapterTip();
   void StartChapterLoad();
   void ToggleBothWindows();
+  // Makes the program-wide book values this reader's.
+  void PublishBook() const;
 
   std::unique_ptr<Ui::ReaderWindow> ui_;
+  ReaderBook book_;
   QMenu* menu_ = nullptr;
   QWebEngineView* chapterView_ = nullptr;
   TickerDriver* infoTicker_ = nullptr;    // inside InfoView
