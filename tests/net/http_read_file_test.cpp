@@ -42,6 +42,27 @@ TEST_F(HttpReadFileTest, ErrorStatusGivesEmptyBytes) {
   }
 }
 
+TEST_F(HttpReadFileTest, ResultVariantSendsTheSameBytesAndNamesTheErrorStatus) {
+  LoopbackServer server([](const std::string& request, int) {
+    if (request.starts_with("GET /gone")) return CannedReply{HttpReply("404 Not Found", "error")};
+    return CannedReply{HttpReply("200 OK", "file")};
+  });
+  EXPECT_EQ(HttpReadFile(server.BaseUrl() + "/n.txt"), "file");
+  const TransferResult found = HttpReadFileResult(server.BaseUrl() + "/n.txt");
+  const TransferResult gone = HttpReadFileResult(server.BaseUrl() + "/gone.txt");
+
+  const std::vector<std::string> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1], requests[0]);
+  EXPECT_EQ(requests[1], ExpectedReadFileRequest("/n.txt", server.HostAndPort()));
+  EXPECT_EQ(found.body, "file");
+  EXPECT_EQ(found.status, 200);
+  EXPECT_EQ(found.error, RequestError::kNone);
+  EXPECT_EQ(gone.body, "");
+  EXPECT_EQ(gone.status, 404);
+  EXPECT_EQ(gone.error, RequestError::kHttpStatus);
+}
+
 TEST_F(HttpReadFileTest, EmptyAddressGivesEmptyBytes) {
   EXPECT_EQ(HttpReadFile(""), "");
 }

@@ -3,15 +3,24 @@
 #include "net/cookie_store.h"
 #include "net/request_limits.h"
 
-void NetTest::SetUp() {
-  ClearCookies();
+namespace {
+
+void RestoreDefaultLimits() {
   SetRequestTimeoutsForTesting(0, 0);
+  SetRequestDeadlineForTesting(0);
+  SetRequestLowSpeedForTesting(0, 0);
   SetRequestBodyLimitForTesting(0);
 }
 
+}  // namespace
+
+void NetTest::SetUp() {
+  ClearCookies();
+  RestoreDefaultLimits();
+}
+
 void NetTest::TearDown() {
-  SetRequestTimeoutsForTesting(0, 0);
-  SetRequestBodyLimitForTesting(0);
+  RestoreDefaultLimits();
 }
 
 const std::string kUserAgentLine =

@@ -141,6 +141,37 @@ TEST_F(SiteRequestTest, RedirectedPostIsSentAgainWithItsBody) {
                 "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n", "u=a"));
 }
 
+// The variant that also tells how the request ended sends the very same
+// bytes, redirect included, and carries what SiteRequest returns.
+TEST_F(SiteRequestTest, ResultVariantSendsTheSameBytesAndCarriesTheAnswer) {
+  LoopbackServer server([](const std::string&, int index) {
+    if (index % 2 == 0) return CannedReply{HttpReply("302 Found", "", "Location: /done\r\n")};
+    return CannedReply{HttpReply("200 OK", "done", "X-Site: b\r\n")};
+  });
+  const std::string url = server.BaseUrl() + "/login.php";
+  GbkText headers;
+  EXPECT_EQ(SiteRequest(url, "POST", "", "X-Test: 1\r\n", "u=a", &headers), "done");
+  const TransferResult result = SiteRequestResult(url, "POST", "", "X-Test: 1\r\n", "u=a", true);
+
+  const std::vector<std::string> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(requests[i + 2], requests[i]) << "request " << i;
+  }
+  EXPECT_EQ(requests[1],
+            ExpectedSiteRequest("POST /done HTTP/1.1", server.HostAndPort(), url, "X-Test: 1\r\n",
+                                "Content-Type: application/x-www-form-urlencoded\r\n"
+                                "Content-Length: 3\r\n",
+                                "u=a"));
+  EXPECT_EQ(result.body, "done");
+  EXPECT_EQ(result.headers, headers);
+  EXPECT_EQ(result.status, 200);
+  EXPECT_TRUE(result.complete);
+  EXPECT_EQ(result.error, RequestError::kNone);
+  // Without asking for them, no headers are kept.
+  EXPECT_EQ(SiteRequestResult(url).headers, "");
+}
+
 TEST_F(SiteRequestTest, ReturnsTheBodyOfAnErrorStatus) {
   LoopbackServer server(HttpReply("404 Not Found", "<html>no such page</html>"));
   EXPECT_EQ(SiteRequest(server.BaseUrl() + "/gone.html"), "<html>no such page</html>");

@@ -119,6 +119,7 @@ TEST_F(SampleSiteServer, UnknownPathsAnswerNotFound) {
         "/modules/article/packdown.php?id=5&type=txt", "/nothing"}) {
     TransferResult result = Fetch(Url(path));
     EXPECT_EQ(result.status, 404) << path;
+    EXPECT_EQ(result.error, RequestError::kHttpStatus) << path;
     EXPECT_NE(FindText(result.body, "页面不存在"_gbk), -1) << path;
     EXPECT_TRUE(HttpReadFile(Url(path)).empty()) << path;
   }

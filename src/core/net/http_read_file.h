@@ -4,6 +4,7 @@
 // fetched.
 
 #include "base/gbk_text.h"
+#include "net/transfer.h"
 
 // Fetches `url` with HTTP/1.0 and "Accept: */*" as its only Accept line,
 // never from a cache, following redirects and using the shared cookie store,
@@ -12,3 +13,8 @@
 // 64 MiB, and an answer with an HTTP error status (400 and above), so that an
 // error page is never taken for the file asked for.
 ByteString HttpReadFile(const GbkText& url);
+
+// The same fetch with how it ended: `body` is what HttpReadFile returns
+// (empty unless `error` is kNone), `status` the HTTP status and `error` the
+// named reason (request_error.h).
+TransferResult HttpReadFileResult(const GbkText& url);

@@ -4,11 +4,16 @@
 
 namespace {
 
-constexpr int kDefaultTimeoutMs = 18000;
-
-std::atomic<int> connectTimeoutMs{kDefaultTimeoutMs};
-std::atomic<int> idleTimeoutMs{kDefaultTimeoutMs};
+std::atomic<int> connectTimeoutMs{kDefaultConnectTimeoutMs};
+std::atomic<int> idleTimeoutMs{kDefaultIdleTimeoutMs};
+std::atomic<int> deadlineMs{kDefaultRequestDeadlineMs};
+std::atomic<int> lowSpeedBytesPerSecond{kDefaultLowSpeedBytesPerSecond};
+std::atomic<int> lowSpeedWindowMs{kDefaultLowSpeedWindowMs};
 std::atomic<std::size_t> bodyLimit{kMaxBodyBytes};
+
+int OrDefault(int value, int fallback) {
+  return value > 0 ? value : fallback;
+}
 
 }  // namespace
 
@@ -20,13 +25,34 @@ int RequestIdleTimeoutMs() {
   return idleTimeoutMs.load();
 }
 
+int RequestDeadlineMs() {
+  return deadlineMs.load();
+}
+
+int RequestLowSpeedBytesPerSecond() {
+  return lowSpeedBytesPerSecond.load();
+}
+
+int RequestLowSpeedWindowMs() {
+  return lowSpeedWindowMs.load();
+}
+
 std::size_t RequestBodyLimit() {
   return bodyLimit.load();
 }
 
 void SetRequestTimeoutsForTesting(int connectMs, int idleMs) {
-  connectTimeoutMs.store(connectMs > 0 ? connectMs : kDefaultTimeoutMs);
-  idleTimeoutMs.store(idleMs > 0 ? idleMs : kDefaultTimeoutMs);
+  connectTimeoutMs.store(OrDefault(connectMs, kDefaultConnectTimeoutMs));
+  idleTimeoutMs.store(OrDefault(idleMs, kDefaultIdleTimeoutMs));
+}
+
+void SetRequestDeadlineForTesting(int ms) {
+  deadlineMs.store(OrDefault(ms, kDefaultRequestDeadlineMs));
+}
+
+void SetRequestLowSpeedForTesting(int bytesPerSecond, int windowMs) {
+  lowSpeedBytesPerSecond.store(OrDefault(bytesPerSecond, kDefaultLowSpeedBytesPerSecond));
+  lowSpeedWindowMs.store(OrDefault(windowMs, kDefaultLowSpeedWindowMs));
 }
 
 void SetRequestBodyLimitForTesting(long long bytes) {

@@ -60,11 +60,17 @@ TransferSpec SiteTransfer(const GbkText& url, const GbkText& method, const GbkTe
 
 }  // namespace
 
+TransferResult SiteRequestResult(const GbkText& url, const GbkText& method, const GbkText& proxy,
+                                 const GbkText& extraHeaders, const ByteString& postData,
+                                 bool wantHeaders) {
+  return PerformTransfer(SiteTransfer(url, method, proxy, extraHeaders, postData, wantHeaders));
+}
+
 ByteString SiteRequest(const GbkText& url, const GbkText& method, const GbkText& proxy,
                        const GbkText& extraHeaders, const ByteString& postData,
                        GbkText* responseHeaders) {
-  TransferResult result = PerformTransfer(
-      SiteTransfer(url, method, proxy, extraHeaders, postData, responseHeaders != nullptr));
+  TransferResult result =
+      SiteRequestResult(url, method, proxy, extraHeaders, postData, responseHeaders != nullptr);
   if (responseHeaders != nullptr) *responseHeaders = std::move(result.headers);
   return std::move(result.body);
 }

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "base/job.h"
 #include "net/curl_shared.h"
@@ -17,7 +20,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How often the transfer loop wakes when no byte moves, to notice a stop
-// request or a stalled transfer.
+// request, a stalled or too slow transfer and the deadline.
 constexpr int kPollIntervalMs = 20;
 
 // A body of unknown length starts with this much room.
@@ -36,6 +39,39 @@ struct TransferState {
   bool stopped = false;
   curl_off_t lastUploaded = 0;
   Clock::time_point lastActivity = Clock::now();
+  std::uint64_t received = 0;  // header and body bytes, redirects included
+};
+
+// The low-speed limit: once a whole window has passed since the first byte
+// of the answer, a window that brought fewer than the limit's bytes ends the
+// transfer. The byte count is sampled as the loop wakes, at most every
+// twentieth of the window, so the window measured is at most 5% longer.
+class LowSpeedWatch {
+ public:
+  LowSpeedWatch(int bytesPerSecond, int windowMs)
+      : window_(std::chrono::milliseconds(windowMs)),
+        minimumBytes_(static_cast<std::uint64_t>(bytesPerSecond) *
+                      static_cast<std::uint64_t>(windowMs) / 1000),
+        sampleEvery_(std::max<Clock::duration>(window_ / 20, std::chrono::milliseconds(1))) {}
+
+  // `received` counts every byte so far; false until the first one arrived.
+  bool TooSlow(Clock::time_point now, std::uint64_t received) {
+    if (received == 0) return false;
+    // The first sample counts from zero, so the first byte is in the window.
+    if (samples_.empty()) samples_.emplace_back(now, 0);
+    if (now - samples_.back().first >= sampleEvery_) samples_.emplace_back(now, received);
+    // The base is the newest sample at least a window old.
+    while (samples_.size() >= 2 && now - samples_[1].first >= window_) samples_.pop_front();
+    const auto& [baseTime, baseBytes] = samples_.front();
+    if (now - baseTime < window_) return false;
+    return received - baseBytes < minimumBytes_;
+  }
+
+ private:
+  const Clock::duration window_;
+  const std::uint64_t minimumBytes_;
+  const Clock::duration sampleEvery_;
+  std::deque<std::pair<Clock::time_point, std::uint64_t>> samples_;  // oldest first
 };
 
 // Appends body bytes up to the body limit; past it, returns a short count,
@@ -44,6 +80,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   auto* state = static_cast<TransferState*>(user);
   const std::size_t length = size * count;
   state->lastActivity = Clock::now();
+  state->received += length;
   ByteString& body = state->result.body;
   if (!state->reserved) {
     state->reserved = true;
@@ -69,6 +106,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   auto* state = static_cast<TransferState*>(user);
   const std::size_t length = size * count;
   state->lastActivity = Clock::now();
+  state->received += length;
   if (state->wantHeaders) {
     GbkText& headers = state->result.headers;
     if (std::string_view(data, length).starts_with("HTTP/")) headers.clear();
@@ -171,12 +209,51 @@ std::unique_ptr<curl_slist, ListDeleter> HeaderList(const std::vector<GbkText>& 
   return std::unique_ptr<curl_slist, ListDeleter>(list);
 }
 
+// The name of the way a transfer ended. `loopEnd` is the limit that ended the
+// transfer loop, if any; `code` is libcurl's result when it finished the
+// transfer itself.
+RequestError ErrorOf(const TransferState& state, RequestError loopEnd,
+                     std::optional<CURLcode> code) {
+  if (state.stopped) return RequestError::kStopped;
+  if (state.capped) return RequestError::kBodyTooLarge;
+  if (loopEnd != RequestError::kNone) return loopEnd;
+  if (!code) return RequestError::kFailed;
+  switch (*code) {
+    case CURLE_OK:
+      return state.result.status >= 400 ? RequestError::kHttpStatus : RequestError::kNone;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return RequestError::kHostNotFound;
+    case CURLE_COULDNT_CONNECT:
+      return RequestError::kRefused;
+    case CURLE_OPERATION_TIMEDOUT:
+      // libcurl is given only the connect limit; the others are the loop's.
+      return RequestError::kConnectTimedOut;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return RequestError::kStopped;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+      return RequestError::kConnectionLost;
+    default:
+      return RequestError::kFailed;
+  }
+}
+
+TransferResult Refused(RequestError error) {
+  TransferResult result;
+  result.error = error;
+  return result;
+}
+
 }  // namespace
 
 TransferResult PerformTransfer(const TransferSpec& spec) {
-  if (spec.url.find_first_of("\r\n") != GbkText::npos) return {};
+  const auto start = Clock::now();
+  if (spec.url.find_first_of("\r\n") != GbkText::npos) return Refused(RequestError::kBadAddress);
   const std::optional<std::string> address = ConnectAddress(spec.url);
-  if (!address) return {};
+  if (!address) return Refused(RequestError::kBadAddress);
   CURLSH* const share = SharedCurlStore();
 
   // Declared in this order so that the multi handle goes first and the
@@ -186,7 +263,7 @@ TransferResult PerformTransfer(const TransferSpec& spec) {
       curl_slist_append(nullptr, "Proxy-Connection:"));
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-  if (!easy || !multi) return {};
+  if (!easy || !multi) return Refused(RequestError::kFailed);
   CURL* const e = easy.get();
   TransferState state;
   state.easy = e;
@@ -236,9 +313,13 @@ TransferResult PerformTransfer(const TransferSpec& spec) {
   }
 
   // The transfer runs in this thread; the loop wakes at least every
-  // kPollIntervalMs to honour a stop request and the stalled-transfer limit.
+  // kPollIntervalMs to honour a stop request, the stalled-transfer limit, the
+  // low-speed limit and the deadline (libcurl itself keeps only the connect
+  // limit, so that each limit that ends a transfer is known by name).
   const auto idleLimit = std::chrono::milliseconds(RequestIdleTimeoutMs());
-  bool stalled = false;
+  const auto deadline = start + std::chrono::milliseconds(RequestDeadlineMs());
+  LowSpeedWatch speed(RequestLowSpeedBytesPerSecond(), RequestLowSpeedWindowMs());
+  RequestError loopEnd = RequestError::kNone;
   curl_multi_add_handle(multi.get(), e);
   int running = 1;
   while (true) {
@@ -247,13 +328,22 @@ TransferResult PerformTransfer(const TransferSpec& spec) {
       state.stopped = true;
       break;
     }
-    if (state.connected && Clock::now() - state.lastActivity > idleLimit) {
-      stalled = true;
+    const auto now = Clock::now();
+    if (now >= deadline) {
+      loopEnd = RequestError::kDeadlineReached;
+      break;
+    }
+    if (state.connected && now - state.lastActivity > idleLimit) {
+      loopEnd = RequestError::kIdleTimedOut;
+      break;
+    }
+    if (speed.TooSlow(now, state.received)) {
+      loopEnd = RequestError::kTooSlow;
       break;
     }
     if (curl_multi_poll(multi.get(), nullptr, 0, kPollIntervalMs, nullptr) != CURLM_OK) break;
   }
-  CURLcode code = CURLE_RECV_ERROR;  // the loop ended before the transfer did
+  std::optional<CURLcode> code;  // none when the loop ended before the transfer did
   int pending = 0;
   while (CURLMsg* message = curl_multi_info_read(multi.get(), &pending)) {
     if (message->msg == CURLMSG_DONE) code = message->data.result;
@@ -261,7 +351,9 @@ TransferResult PerformTransfer(const TransferSpec& spec) {
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &state.result.status);
   curl_multi_remove_handle(multi.get(), e);
 
-  state.result.complete = code == CURLE_OK && !stalled && !state.stopped && !state.capped;
+  state.result.complete =
+      code == CURLE_OK && loopEnd == RequestError::kNone && !state.stopped && !state.capped;
+  state.result.error = ErrorOf(state, loopEnd, code);
   state.result.headers = BytesToText(state.result.headers);
   return std::move(state.result);
 }

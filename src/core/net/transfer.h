@@ -3,14 +3,15 @@
 // The request engine under SiteRequest and HttpReadFile: one libcurl easy
 // handle per call, sending exactly the request described (no header of
 // libcurl's own beyond Host, User-Agent and the shared store's Cookie), with
-// the shared cookie store, the request time limits, redirects followed and a
-// stop request of the calling job honoured.
+// the shared cookie store, the request limits (request_limits.h), redirects
+// followed and a stop request of the calling job honoured.
 
 #include <string>
 #include <vector>
 
-#include "net/request_limits.h"
 #include "base/gbk_text.h"
+#include "net/request_error.h"
+#include "net/request_limits.h"
 
 // The user agent of every request.
 inline constexpr std::string_view kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
@@ -34,8 +35,12 @@ struct TransferResult {
   GbkText headers;        // the final response's raw header block, when asked for
   long status = 0;        // the final HTTP status, 0 when none arrived
   bool complete = false;  // the whole body arrived (no error, cut or stop)
+  // Why the answer is not whole, or kHttpStatus for a whole answer with a
+  // status of 400 and above (`complete` is then true); kNone otherwise.
+  RequestError error = RequestError::kNone;
 };
 
 // Performs one request. Never throws; a request that cannot be made gives an
-// empty, incomplete result. A URL holding a line break is refused.
+// empty, incomplete result (kBadAddress for a URL holding a line break or
+// without a plain host name).
 TransferResult PerformTransfer(const TransferSpec& spec);
