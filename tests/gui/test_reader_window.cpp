@@ -26,6 +26,7 @@
 #include "base/shared_state.h"
 #include "form_seam.h"
 #include "gui/kit/click_label.h"
+#include "gui/kit/load_state_bar.h"
 #include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
 #include "gui/reader/hot_keys.h"
@@ -33,6 +34,7 @@
 #include "gui/reader/panel_pictures.h"
 #include "gui/reader/reader_window.h"
 #include "gui/reader/reading_profile.h"
+#include "net/request_limits.h"
 #include "sample_site.h"
 #include "scrape/reading_page.h"
 #include "site_facts.h"
@@ -630,6 +632,108 @@ class TestReaderWindow : public QObject {
     // The shared values follow the reader used last.
     QCOMPARE(Q(Shared().CurrentBookId.Get()), QString::number(kLongBookId));
     Close(second);
+  }
+
+  void aChapterThatFailsKeepsThePageAndSaysWhy_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<bool>("errorPage");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<bool>("slow");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("error status") << 503 << false << false << false << false << "HTTP 503";
+    QTest::newRow("empty body") << 0 << true << false << false << false << U("空页面");
+    QTest::newRow("no chapter markers")
+        << 0 << false << true << false << false << U("没有章节内容");
+    QTest::newRow("cut mid-body") << 0 << false << false << true << false << U("连接中断");
+    QTest::newRow("past the deadline") << 0 << false << false << false << true << U("响应超时");
+  }
+  void aChapterThatFailsKeepsThePageAndSaysWhy() {
+    QFETCH(int, status);
+    QFETCH(bool, empty);
+    QFETCH(bool, errorPage);
+    QFETCH(bool, cut);
+    QFETCH(bool, slow);
+    QFETCH(QString, said);
+    ReaderWindow& w = OpenLoaded(kLongBookId);
+    auto& f = FormOf(w);
+    QVERIFY(ReadChapterLoaded(w, 1));
+    const int number = f.ChapterListBox->item(1)->data(Qt::UserRole).toInt();
+    const QByteArray good = FileBytes(ReadingPagePath(number));
+    QVERIFY(!good.isEmpty());
+    const QUrl shown = f.ChapterView->url();
+    const QString title = f.ReadingView->title();
+    auto* state = w.findChild<LoadStateBar*>("ChapterLoadState");
+    QVERIFY(state && state->isHidden());
+
+    // The same chapter again, from a site that now fails.
+    const std::string path = sample_site::ChapterPath(kLongBookId, number);
+    if (slow) SetRequestDeadlineForTesting(300);
+    sample_site::Misbehaviour failing;
+    failing.delay = std::chrono::milliseconds(slow ? 3000 : 0);
+    failing.errorPage = errorPage;
+    failing.emptyBody = empty;
+    failing.status = status;
+    failing.closeMidBody = cut;
+    fixture_->site().SetMisbehaviour(path, failing);
+    w.OpenSelectedChapter();
+    QVERIFY(WaitFor([&] { return !state->isHidden(); }, 8000));
+    QVERIFY2(state->Text().contains(said), qPrintable(state->Text()));
+    QCOMPARE(FileBytes(ReadingPagePath(number)), good);
+    QCOMPARE(f.ChapterView->url(), shown);
+    QCOMPARE(f.ReadingView->title(), title);
+    SetRequestDeadlineForTesting(0);
+
+    // F5 once the site answers again: the chapter comes and the state goes.
+    fixture_->site().ClearMisbehaviour(path);
+    QTest::keyClick(&w, Qt::Key_F5);
+    QVERIFY(WaitFor([&] { return state->isHidden(); }));
+    QVERIFY(WaitForChapter(w, 1));
+  }
+
+  void aChapterListOrBookPageThatFailsSaysSoAndRetries() {
+    // The chapter list answers with an error: never "下载完成".
+    const std::string listPath = sample_site::ChapterListPath(kLongBookId);
+    sample_site::Misbehaviour serverError;
+    serverError.status = 500;
+    fixture_->site().SetMisbehaviour(listPath, serverError);
+    ReaderWindow& w = Open(kLongBookId);
+    auto& f = FormOf(w);
+    auto* listState = w.findChild<LoadStateBar*>("ChapterListLoadState");
+    QVERIFY(WaitFor([&] { return !listState->isHidden(); }));
+    QVERIFY(listState->Text().contains("HTTP 500"));
+    QCOMPARE(f.ChapterPanel->title(), U("章节列表(下载失败)"));
+    fixture_->site().ClearMisbehaviour(listPath);
+    QTest::mouseClick(listState->RetryButton(), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return ListLoaded(w); }));
+    QVERIFY(listState->isHidden());
+    QCOMPARE(f.ChapterListBox->count(), Book(kLongBookId).chapterCount);
+
+    // A chapter list page without chapters is no success either.
+    sample_site::Misbehaviour noChapters;
+    noChapters.body = ByteString("<html>nothing</html>");
+    fixture_->site().SetMisbehaviour(listPath, noChapters);
+    w.ReloadChapterList();
+    QVERIFY(WaitFor([&] { return !listState->isHidden(); }));
+    QVERIFY(listState->Text().contains(U("没有章节列表")));
+    QVERIFY(f.ChapterPanel->title() != U("章节列表(下载完成,双击章节阅读)"));
+    fixture_->site().ClearMisbehaviour(listPath);
+
+    // The book's page fails: its fields stay empty and the reader says so.
+    const std::string bookPath = sample_site::BookInfoPath(sample_site::kShortIntroBookId);
+    sample_site::Misbehaviour notFound;
+    notFound.status = 404;
+    fixture_->site().SetMisbehaviour(bookPath, notFound);
+    ReaderWindow& other = Open(sample_site::kShortIntroBookId);
+    auto* infoState = other.findChild<LoadStateBar*>("InfoLoadState");
+    QVERIFY(WaitFor([&] { return !infoState->isHidden(); }));
+    QVERIFY(infoState->Text().contains("HTTP 404"));
+    QVERIFY(FormOf(other).TitleValueLabel->text().isEmpty());
+    fixture_->site().ClearMisbehaviour(bookPath);
+    QTest::mouseClick(infoState->RetryButton(), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return ListLoaded(other); }));
+    QCOMPARE(FormOf(other).TitleValueLabel->text(), Q(Book(sample_site::kShortIntroBookId).title));
+    QVERIFY(infoState->isHidden());
   }
 
   void aBookmarkThatCannotBeWrittenIsNotReportedAsSet() {

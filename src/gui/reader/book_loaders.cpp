@@ -15,12 +15,13 @@
 
 #include "base/gbk_literal.h"
 #include "base/shared_state.h"
+#include "gui/kit/load_state_bar.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
 #include "gui/reader/reader_loads.h"
 #include "gui/reader/reader_window.h"
 #include "net/http_read_file.h"
-#include "net/site_request.h"
+#include "net/page_fetch.h"
 #include "scrape/book_info_page.h"
 #include "scrape/chapter_list_page.h"
 #include "scrape/chapter_page.h"
@@ -54,12 +55,23 @@ void ReaderLoad::LoadBookInfoPage() const {
   ReaderBook book;
   if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
         book = window.book_;
+        window.infoState_->Clear();
         ui.ReaderLoadingPanel->show();
       }))
     return;
-  const GbkText page = PageText(SiteRequest(book.url));
-  if (StopRequested()) return;
-  const BookInfo info = ScrapeBookInfoPage(page, Shared().SiteBaseUrl.Get());
+  const PageFetch fetch = FetchPage(book.url);
+  if (fetch.stopped || StopRequested()) return;
+  const BookInfo info = ScrapeBookInfoPage(fetch.page, Shared().SiteBaseUrl.Get());
+  // A page that did not come, or holds no book, leaves the fields as they
+  // are and says so; the chapter list needs the page's address of it.
+  if (!fetch.ok() || (info.title.empty() && info.chapterListUrl.empty())) {
+    const GbkText failure = fetch.ok() ? "页面中没有书籍信息"_gbk : fetch.failure;
+    Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
+      ui.ReaderLoadingPanel->hide();
+      window.infoState_->ShowFailure(ToQt(failure));
+    });
+    return;
+  }
 
   // The cover is fetched before any label is written; an empty address
   // gives no picture without asking the site.
@@ -136,16 +148,19 @@ void ReaderLoad::LoadChapterListPage() const {
   if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
         generation = ++window.chapterListGeneration_;
         chapterListUrl = window.book_.chapterListUrl;
+        window.listState_->Clear();
         ui.ChapterListBox->clear();
         ui.ChapterLoadingPanel->show();
         ui.ChapterPanel->setTitle(ToQt("章节列表(正在下载列表)"_gbk));
       }))
     return;
-  const GbkText page = PageText(HttpReadFile(chapterListUrl));
-  if (StopRequested()) return;
+  const PageFetch fetch = FetchPage(chapterListUrl, /*plainGet=*/true);
+  if (fetch.stopped || StopRequested()) return;
   // Chapters appear volume by volume while the page is cut.
-  for (const GbkText& volume : ChapterListVolumes(page)) {
+  std::size_t chapters = 0;
+  for (const GbkText& volume : ChapterListVolumes(fetch.page)) {
     const std::vector<ChapterLink> links = CutChapterLinks(volume);
+    chapters += links.size();
     bool overtaken = false;
     if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
           if (!(overtaken = !current(window))) {
@@ -159,10 +174,19 @@ void ReaderLoad::LoadChapterListPage() const {
         overtaken)
       return;
   }
+  // Only a list that came with chapters reads "下载完成".
+  const GbkText failure = !fetch.ok()     ? fetch.failure
+                          : chapters == 0 ? "页面中没有章节列表"_gbk
+                                          : GbkText();
   Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
     if (!current(window)) return;
     ui.ChapterLoadingPanel->hide();
-    ui.ChapterPanel->setTitle(ToQt("章节列表(下载完成,双击章节阅读)"_gbk));
+    if (failure.empty()) {
+      ui.ChapterPanel->setTitle(ToQt("章节列表(下载完成,双击章节阅读)"_gbk));
+    } else {
+      ui.ChapterPanel->setTitle(ToQt("章节列表(下载失败)"_gbk));
+      window.listState_->ShowFailure(ToQt(failure));
+    }
   });
 }
 
@@ -182,11 +206,22 @@ void ReaderLoad::LoadChapterPage(int generation) const {
         chapterListUrl = window.book_.chapterListUrl;
         window.book_.chapterId = NumberToText(number);
         window.PublishBook();
+        window.chapterState_->Clear();
       }) ||
       overtaken)
     return;
-  const GbkText page = PageText(SiteRequest(ChapterAddress(chapterListUrl, number)));
-  if (StopRequested()) return;
+  const PageFetch fetch = FetchPage(ChapterAddress(chapterListUrl, number));
+  if (fetch.stopped || StopRequested()) return;
+  const GbkText text = fetch.ok() ? ScrapeChapterText(fetch.page) : GbkText();
+  // A chapter that did not come writes no reading page: the page written
+  // when it last loaded well stays, and the view stays on what it showed.
+  if (text.empty()) {
+    const GbkText failure = fetch.ok() ? "页面中没有章节内容"_gbk : fetch.failure;
+    Write([&](ReaderWindow& window, Ui::ReaderWindow&) {
+      if (current(window)) window.chapterState_->ShowFailure(ToQt(failure));
+    });
+    return;
+  }
 
   if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
         if ((overtaken = !current(window))) return;
@@ -196,7 +231,6 @@ void ReaderLoad::LoadChapterPage(int generation) const {
       overtaken)
     return;
 
-  const GbkText text = ScrapeChapterText(page);
   const GbkText path = ChapterCacheDir() + "/" + ReadingPageFileName(number);
   WriteWholeFile(
       path, ReadingPage(text, Shared().ReadingAssetBaseUrl.Get(), Shared().NoticeBaseUrl.Get()));

@@ -5,11 +5,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QWebEngineView>
 
 #include "base/gbk_literal.h"
 #include "base/shared_state.h"
 #include "gui/kit/click_label.h"
+#include "gui/kit/load_state_bar.h"
 #include "gui/kit/text_convert.h"
 #include "gui/notices/about_window.h"
 #include "gui/notices/ticker_driver.h"
@@ -41,7 +43,7 @@ ReaderWindow::ReaderWindow(QWidget* mainWindow)
   const GbkText notices = Shared().NoticeBaseUrl.Get();
   infoTicker_->LoadTexts(notices);
   readerTicker_->LoadTexts(notices);
-  trackedJob_ = StartJob([load = ReaderLoad(this)] { load.LoadBookInfoPage(); });
+  StartBookLoad();
   show();
   hotKeyId_ = RegisterHotKeyCallback(this, [guard = QPointer<ReaderWindow>(this)] {
     if (guard) guard->ToggleBothWindows();
@@ -87,6 +89,9 @@ void ReaderWindow::ApplyInitialState() {
         "QPushButton { text-align: left; padding-left: 4px; border: none; color: #1f5fa8; }");
     button->setCursor(Qt::PointingHandCursor);
   }
+  infoState_ = new LoadStateBar(ui_->InfoView, "InfoLoadState");
+  listState_ = new LoadStateBar(ui_->ChapterPanel, "ChapterListLoadState");
+  chapterState_ = new LoadStateBar(ui_->ReadingView, "ChapterLoadState");
   chapterTipTimer_.setObjectName(QString::fromUtf8("时钟1"));  // ChapterTipTimer, stopped
   ui_->ChapterListBox->setMouseTracking(true);
   ui_->ChapterListBox->viewport()->installEventFilter(this);
@@ -143,6 +148,12 @@ void ReaderWindow::ConnectHandlers() {
   connect(ui_->ChapterListBox, &QListWidget::itemDoubleClicked, this,
           &ReaderWindow::OpenSelectedChapter);
   connect(&chapterTipTimer_, &QTimer::timeout, this, &ReaderWindow::HideChapterTip);
+  connect(infoState_, &LoadStateBar::retryClicked, this, &ReaderWindow::StartBookLoad);
+  connect(listState_, &LoadStateBar::retryClicked, this, &ReaderWindow::ReloadChapterList);
+  connect(chapterState_, &LoadStateBar::retryClicked, this, &ReaderWindow::StartChapterLoad);
+  auto* retry = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  retry->setObjectName("RetryShortcut");
+  connect(retry, &QShortcut::activated, this, &ReaderWindow::RetryFailedLoad);
   // The downloads of this reader's book, which a click has made the shared one.
   const std::pair<QPushButton*, BookDownload> downloads[] = {
       {ui_->PictureButton3, BookDownload::kTxt},
@@ -153,6 +164,20 @@ void ReaderWindow::ConnectHandlers() {
       PublishBook();
       OpenBookDownload(which, Shared());
     });
+  }
+}
+
+void ReaderWindow::StartBookLoad() {
+  trackedJob_ = StartJob([load = ReaderLoad(this)] { load.LoadBookInfoPage(); });
+}
+
+void ReaderWindow::RetryFailedLoad() {
+  if (!ui_->ReadingView->isHidden() && !chapterState_->isHidden()) {
+    StartChapterLoad();
+  } else if (!infoState_->isHidden()) {
+    StartBookLoad();
+  } else if (!listState_->isHidden()) {
+    ReloadChapterList();
   }
 }
 

@@ -20,6 +20,7 @@
 namespace Ui {
 class ReaderWindow;
 }
+class LoadStateBar;
 class QMenu;
 class QWebEngineView;
 class TickerDriver;
@@ -69,6 +70,9 @@ class ReaderWindow final : public QWidget {
   // first and the last chapter it stays and says so.
   void StepChapter(int step);
   void ReloadChapterList();
+  // "重试" or F5: loads again what failed last (the chapter when the reading
+  // view shows, else the book's page or its chapter list).
+  void RetryFailedLoad();
   void ShowReaderMenu();
 
   // Bookmarks.
@@ -105,6 +109,7 @@ class ReaderWindow final : public QWidget {
   void ShowChapterTipAt(const QPoint& pos);
   void HideChapterTip();
   void StartChapterLoad();
+  void StartBookLoad();
   void ToggleBothWindows();
   // Makes the program-wide book values this reader's.
   void PublishBook() const;
@@ -113,6 +118,10 @@ class ReaderWindow final : public QWidget {
   ReaderBook book_;
   QMenu* menu_ = nullptr;
   QWebEngineView* chapterView_ = nullptr;
+  // What failed to load, over the area it failed in.
+  LoadStateBar* infoState_ = nullptr;     // the book's page, over InfoView
+  LoadStateBar* listState_ = nullptr;     // the chapter list, over ChapterPanel
+  LoadStateBar* chapterState_ = nullptr;  // a chapter, over ReadingView
   TickerDriver* infoTicker_ = nullptr;    // inside InfoView
   TickerDriver* readerTicker_ = nullptr;  // above the chapter panel
   QTimer chapterTipTimer_;
