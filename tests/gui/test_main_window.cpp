@@ -12,6 +12,7 @@
 #include "base/shared_state.h"
 #include "form_seam.h"
 #include "gui/kit/click_label.h"
+#include "gui/kit/load_state_bar.h"
 #include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
 #include "notices/notice_files.h"
@@ -251,6 +252,19 @@ class TestMainWindow : public QObject {
     QVERIFY(Rows(w) >= 1);
     QVERIFY(PairsHold(w));
 
+    // A search that finds nothing says so in the list area, keyword and all;
+    // the next search clears it.
+    auto* state = w.findChild<LoadStateBar*>("ListLoadState");
+    QVERIFY(state->isHidden());
+    FormOf(w).TitleRadio->setChecked(true);
+    FormOf(w).KeywordEdit->setText(U("无此书名"));
+    QTest::mouseClick(FormOf(w).SearchButton, Qt::LeftButton);
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(Rows(w), 0);
+    QVERIFY(!state->isHidden());
+    QCOMPARE(state->Text(), U("没有找到“无此书名”有关的书籍"));
+    QVERIFY(!state->RetryButton()->isVisible());
+
     // A search by title with many results fills the list and its counter.
     FormOf(w).TitleRadio->setChecked(true);
     FormOf(w).KeywordEdit->setText(QString::fromUtf8(sample_site::kCommonTitleKeyword.data(),
@@ -260,6 +274,7 @@ class TestMainWindow : public QObject {
     QVERIFY(Rows(w) > 1);
     QVERIFY(PairsHold(w));
     QVERIFY(FormOf(w).PageCounterLabel->text().contains("/"));
+    QVERIFY(state->isHidden());
 
     // The search left the list state alone: paging moves through list 6.
     fixture_->ClearRequestLog();
@@ -320,6 +335,11 @@ class TestMainWindow : public QObject {
     QCOMPARE(Rows(w), 0);
     QCOMPARE(FormOf(w).PageCounterLabel->text(), QString("/"));
     QCOMPARE(FormOf(w).SearchButton->text(), U("搜 索"));
+    // The list area says why it is empty, and offers to try again.
+    auto* state = w.findChild<LoadStateBar*>("ListLoadState");
+    QVERIFY(state && !state->isHidden());
+    QVERIFY2(state->Text().startsWith(U("无法连接站点 127.0.0.1:")), qPrintable(state->Text()));
+    QVERIFY(state->RetryButton()->isVisible());
     // The only message is the failed version check's, once it has failed.
     QVERIFY(WaitFor([&] { return !fixture_->seam().Messages().empty(); }));
     QCOMPARE(int(fixture_->seam().Messages().size()), 1);

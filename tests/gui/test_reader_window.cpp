@@ -668,7 +668,7 @@ class TestReaderWindow : public QObject {
 
     // The same chapter again, from a site that now fails.
     const std::string path = sample_site::ChapterPath(kLongBookId, number);
-    if (slow) SetRequestDeadlineForTesting(300);
+    if (slow) SetRequestDeadlineForTesting(1500);
     sample_site::Misbehaviour failing;
     failing.delay = std::chrono::milliseconds(slow ? 3000 : 0);
     failing.errorPage = errorPage;
@@ -677,8 +677,14 @@ class TestReaderWindow : public QObject {
     failing.closeMidBody = cut;
     fixture_->site().SetMisbehaviour(path, failing);
     w.OpenSelectedChapter();
-    QVERIFY(WaitFor([&] { return !state->isHidden(); }, 8000));
-    QVERIFY2(state->Text().contains(said), qPrintable(state->Text()));
+    if (slow) {
+      // Still running after a moment: the chapter area says it is coming.
+      QVERIFY(WaitFor([&] { return !state->isHidden(); }, 1400));
+      QVERIFY2(state->Text().startsWith(U("正在读取：")), qPrintable(state->Text()));
+      QVERIFY(!state->RetryButton()->isVisible());
+    }
+    QVERIFY(WaitFor([&] { return state->Text().contains(said); }, 8000));
+    QVERIFY(state->RetryButton()->isVisible());
     QCOMPARE(FileBytes(ReadingPagePath(number)), good);
     QCOMPARE(f.ChapterView->url(), shown);
     QCOMPARE(f.ReadingView->title(), title);

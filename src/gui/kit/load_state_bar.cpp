@@ -27,6 +27,12 @@ LoadStateBar::LoadStateBar(QWidget* area, const QString& objectName)
 }
 
 void LoadStateBar::ShowFailure(const QString& text) {
+  ShowState(text);
+  retry_->show();
+}
+
+void LoadStateBar::ShowState(const QString& text) {
+  retry_->hide();
   text_->setText(text);
   text_->setToolTip(text);
   FitToArea();

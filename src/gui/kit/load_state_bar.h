@@ -18,6 +18,9 @@ class LoadStateBar final : public QFrame {
 
   // Shows `text` (plain text) with the retry button.
   void ShowFailure(const QString& text);
+  // Shows `text` (plain text) without the retry button: a state, not a
+  // failure ("没有找到…", "正在读取…").
+  void ShowState(const QString& text);
   // Hides the bar (the next load of the area has started).
   void Clear();
   QString Text() const;

@@ -12,10 +12,11 @@
 #include "base/desktop_seam.h"
 #include "base/gbk_literal.h"
 #include "base/shared_state.h"
+#include "gui/kit/load_state_bar.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
 #include "gui/main/main_window.h"
-#include "net/site_request.h"
+#include "net/page_fetch.h"
 #include "scrape/list_page.h"
 #include "scrape/list_walk.h"
 #include "scrape/search_page.h"
@@ -40,7 +41,10 @@ class ListLoad final {
 
   void Run(ListKind kind) const {
     GbkText address;
-    if (!Write([&](MainWindow&, Ui::MainWindow& ui) {
+    GbkText keyword;
+    if (!Write([&](MainWindow& window, Ui::MainWindow& ui) {
+          window.listState_->Clear();
+          keyword = FromQt(ui.KeywordEdit->text());
           ui.SearchButton->setEnabled(false);
           ui.SearchButton->setText(ToQt("搜索中"_gbk));
           ui.LoadingPanel->show();
@@ -52,12 +56,33 @@ class ListLoad final {
           }
         }))
       return;
-    const GbkText page = PageText(SiteRequest(address));
+    const PageFetch fetch = FetchPage(address);
+    if (fetch.stopped) return;
+    std::size_t rows = 0;
     const ListWalkEnd end =
-        WalkListPage(page, kind,
-                     {.counter = [this](const ListPageCounter& c) { return ShowCounter(c); },
-                      .row = [this](const ListRow& row) { return AppendRow(row); }});
+        fetch.ok()
+            ? WalkListPage(fetch.page, kind,
+                           {.counter = [this](const ListPageCounter& c) { return ShowCounter(c); },
+                            .row =
+                                [&](const ListRow& row) {
+                                  ++rows;
+                                  return AppendRow(row);
+                                }})
+            : ListWalkEnd::kDone;
     if (end == ListWalkEnd::kSiteError) ReportSiteError();
+    // A page that did not come, or a search that found nothing, is said in
+    // the list area instead of leaving an empty list without a word.
+    if (!fetch.ok()) {
+      // No page known: the counter shows none, as for a page without one.
+      if (kind != ListKind::kSearch) ShowCounter({});
+      Write([&](MainWindow& window, Ui::MainWindow&) {
+        window.listState_->ShowFailure(ToQt(fetch.failure));
+      });
+    } else if (kind == ListKind::kSearch && end == ListWalkEnd::kDone && rows == 0) {
+      Write([&](MainWindow& window, Ui::MainWindow&) {
+        window.listState_->ShowState(ToQt("没有找到“"_gbk + keyword + "”有关的书籍"_gbk));
+      });
+    }
     Write([](MainWindow&, Ui::MainWindow& ui) {
       ui.SearchButton->setEnabled(true);
       ui.SearchButton->setText(ToQt("搜 索"_gbk));
@@ -101,6 +126,7 @@ class ListLoad final {
 };
 
 void MainWindow::StartListLoad(ListKind kind) {
+  lastListKind_ = kind;
   listJob_.RequestStop();
   const int generation = ++listGeneration_;
   listJob_ = StartJob([load = ListLoad(this, generation), kind] { load.Run(kind); });

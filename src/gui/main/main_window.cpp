@@ -2,12 +2,15 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QShortcut>
 
 #include "base/desktop_seam.h"
 #include "base/shared_state.h"
 #include "gui/account/account_links.h"
 #include "gui/account/account_panels.h"
 #include "gui/kit/click_label.h"
+#include "gui/kit/load_state_bar.h"
 #include "gui/kit/text_convert.h"
 #include "gui/notices/ticker_driver.h"
 #include "notices/about_texts.h"
@@ -19,6 +22,7 @@
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(new Ui::MainWindow) {
   ui_->setupUi(this);
   accountPanels_ = new AccountPanels(this, ui_->bookmarkGroup->geometry());
+  listState_ = new LoadStateBar(ui_->listGroup, "ListLoadState");
   ApplyInitialState();
   ConnectHandlers();
 
@@ -76,6 +80,14 @@ void MainWindow::ConnectHandlers() {
           &AccountPanels::ShowLoginPanel);
   connect(accountPanels_, &AccountPanels::bookmarksVisibleChanged, ui_->bookmarkGroup,
           &QWidget::setVisible);
+  // "重试" loads the list that failed again, and so does F5.
+  connect(listState_, &LoadStateBar::retryClicked, this, [this] { StartListLoad(lastListKind_); });
+  auto* retry = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  retry->setObjectName("RetryShortcut");
+  connect(retry, &QShortcut::activated, this, [this] {
+    if (!listState_->isHidden() && listState_->RetryButton()->isVisible())
+      StartListLoad(lastListKind_);
+  });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

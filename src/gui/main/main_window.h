@@ -21,6 +21,7 @@ namespace Ui {
 class MainWindow;
 }
 class AccountPanels;
+class LoadStateBar;
 class ClickLabel;
 class TickerDriver;
 
@@ -93,6 +94,8 @@ class MainWindow final : public QWidget {
 
   std::unique_ptr<Ui::MainWindow> ui_;
   AccountPanels* accountPanels_ = nullptr;
+  LoadStateBar* listState_ = nullptr;  // what the last list load came to, over the list
+  ListKind lastListKind_ = ListKind::kRanking;
   TickerDriver* mainTicker_ = nullptr;
   std::atomic<int> listGeneration_{0};
   JobHandle listJob_;

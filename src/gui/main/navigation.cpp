@@ -1,8 +1,8 @@
 // Choosing a category or ranking list with its label.
-#include "base/shared_state.h"
-#include "gui/kit/text_convert.h"
-#include "gui/kit/click_label.h"
 #include "base/gbk_literal.h"
+#include "base/shared_state.h"
+#include "gui/kit/click_label.h"
+#include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
 #include "ui_MainWindow.h"
 

@@ -1,7 +1,7 @@
 // The search bar: a keyword, title or author, and the search button.
 #include "base/desktop_seam.h"
-#include "gui/kit/click_label.h"
 #include "base/gbk_literal.h"
+#include "gui/kit/click_label.h"
 #include "gui/main/main_window.h"
 #include "ui_MainWindow.h"
 

@@ -237,6 +237,7 @@ void ReaderLoad::LoadChapterPage(int generation) const {
 
   Write([&](ReaderWindow& window, Ui::ReaderWindow&) {
     if (!current(window)) return;
+    window.chapterState_->Clear();
     window.chapterView_->setUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
     window.chapterView_->setFocus();
   });

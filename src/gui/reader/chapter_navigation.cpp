@@ -3,10 +3,12 @@
 #include <QCursor>
 #include <QListWidget>
 #include <QMenu>
+#include <QTimer>
 #include <QToolTip>
 
 #include "base/desktop_seam.h"
 #include "base/gbk_literal.h"
+#include "gui/kit/load_state_bar.h"
 #include "gui/reader/list_hit_test.h"
 #include "gui/reader/reader_loads.h"
 #include "gui/reader/reader_window.h"
@@ -19,6 +21,9 @@ int lastHoverItem = 0;
 
 constexpr int kChapterTipMs = 1500;
 
+// A load still running after this long shows that it is running.
+constexpr int kSlowLoadMs = 300;
+
 }  // namespace
 
 void ReaderWindow::StartChapterLoad() {
@@ -28,6 +33,14 @@ void ReaderWindow::StartChapterLoad() {
   const int generation = ++chapterGeneration_;
   chapterJob_ =
       StartJob([load = ReaderLoad(this), generation] { load.LoadChapterPage(generation); });
+  // A chapter that takes a while says that it is coming, where the reader
+  // looks; the load clears it when it is done.
+  const QListWidgetItem* item = ui_->ChapterListBox->currentItem();
+  const QString title = item ? item->text() : QString();
+  QTimer::singleShot(kSlowLoadMs, this, [this, generation, title] {
+    if (generation == chapterGeneration_.load() && !chapterJob_.Finished())
+      chapterState_->ShowState(QString::fromUtf8("正在读取：") + title + QString::fromUtf8("…"));
+  });
 }
 
 void ReaderWindow::OpenSelectedChapter() {
