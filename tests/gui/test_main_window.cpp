@@ -15,6 +15,7 @@
 #include "gui/kit/load_state_bar.h"
 #include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
+#include "net/request_limits.h"
 #include "notices/notice_files.h"
 #include "notices/ticker_lists.h"
 #include "sample_site.h"
@@ -345,6 +346,90 @@ class TestMainWindow : public QObject {
     QCOMPARE(int(fixture_->seam().Messages().size()), 1);
     QCOMPARE(fixture_->seam().Messages()[0].text, U("更新检测失败!!"));
     QCOMPARE(fixture_->seam().EndRequests(), 0);
+  }
+
+  void aMisbehavingSiteEndsEachLoadWithANamedState_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<bool>("garbage");
+    QTest::addColumn<bool>("redirectLoop");
+    QTest::addColumn<bool>("huge");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("trickle");
+    QTest::addColumn<QString>("said");
+    // clang-format off
+    QTest::newRow("error status")   << 500 << false << false << false << false << false << false << false << "HTTP 500";
+    QTest::newRow("cut mid-body")   << 0 << true  << false << false << false << false << false << false << U("连接中断");
+    QTest::newRow("empty body")     << 0 << false << true  << false << false << false << false << false << U("空页面");
+    QTest::newRow("garbage")        << 0 << false << false << true  << false << false << false << false << U("没有书籍列表");
+    QTest::newRow("redirect loop")  << 0 << false << false << false << true  << false << false << false << U("无法读取页面");
+    QTest::newRow("70 MiB body")    << 0 << false << false << false << false << true  << false << false << U("页面太大");
+    QTest::newRow("no answer")      << 0 << false << false << false << false << false << true  << false << U("响应超时");
+    QTest::newRow("one byte a while") << 0 << false << false << false << false << false << false << true << U("响应超时");
+    // clang-format on
+  }
+  void aMisbehavingSiteEndsEachLoadWithANamedState() {
+    QFETCH(int, status);
+    QFETCH(bool, cut);
+    QFETCH(bool, empty);
+    QFETCH(bool, garbage);
+    QFETCH(bool, redirectLoop);
+    QFETCH(bool, huge);
+    QFETCH(bool, silent);
+    QFETCH(bool, trickle);
+    QFETCH(QString, said);
+    // Short limits, so that the slow cases end quickly.
+    SetRequestDeadlineForTesting(1500);
+    SetRequestLowSpeedForTesting(100, 600);
+    const std::string path = "/book/toplastupdate/1.html";
+    sample_site::Misbehaviour bad;
+    bad.status = status;
+    bad.closeMidBody = cut;
+    bad.emptyBody = empty;
+    if (garbage) bad.body = ByteString("\x81\xfe<html><p>nothing of a list</p>\x00\xff");
+    if (redirectLoop) bad.redirectTo = path;
+    if (huge) bad.hugeBodyBytes = std::size_t(70) << 20;
+    if (silent) bad.delay = std::chrono::milliseconds(5000);
+    if (trickle) {
+      bad.chunkDelay = std::chrono::milliseconds(150);
+      bad.chunkBytes = 1;
+    }
+    fixture_->site().SetMisbehaviour(path, bad);
+
+    // The window thread is probed while the start-up load runs.
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      const qint64 now = clock.elapsed();
+      longestGap = std::max(longestGap, now - last);
+      last = now;
+    });
+    clock.start();
+    probe.start(5);
+    MainWindow& w = StartWindow();
+    auto* state = w.findChild<LoadStateBar*>("ListLoadState");
+    QVERIFY(WaitFor([&] { return Idle(w) && !state->isHidden(); }, 8000));
+    const qint64 took = clock.elapsed();
+    probe.stop();
+    SetRequestDeadlineForTesting(0);
+    SetRequestLowSpeedForTesting(0, 0);
+    qInfo("%s: ended after %lld ms, window thread's longest gap %lld ms", QTest::currentDataTag(),
+          took, longestGap);
+    QVERIFY2(state->Text().contains(said), qPrintable(state->Text()));
+    QVERIFY(state->RetryButton()->isVisible());
+    QCOMPARE(Rows(w), 0);
+    // A frozen window would wait for the whole load (seconds); a generous
+    // bound keeps slow machines from failing while catching that.
+    QVERIFY2(longestGap < 500, qPrintable(QString::number(longestGap)));
+
+    // Once the site behaves, "重试" brings the list.
+    fixture_->site().ClearMisbehaviour(path);
+    QTest::mouseClick(state->RetryButton(), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return Idle(w) && Rows(w) > 0; }));
+    QVERIFY(state->isHidden());
   }
 
   void noticesAndTheTickerComeFromTheNoticeServer() {

@@ -59,16 +59,20 @@ class ListLoad final {
     const PageFetch fetch = FetchPage(address);
     if (fetch.stopped) return;
     std::size_t rows = 0;
+    bool counted = false;
     const ListWalkEnd end =
-        fetch.ok()
-            ? WalkListPage(fetch.page, kind,
-                           {.counter = [this](const ListPageCounter& c) { return ShowCounter(c); },
-                            .row =
-                                [&](const ListRow& row) {
-                                  ++rows;
-                                  return AppendRow(row);
-                                }})
-            : ListWalkEnd::kDone;
+        fetch.ok() ? WalkListPage(fetch.page, kind,
+                                  {.counter =
+                                       [&](const ListPageCounter& c) {
+                                         counted = !c.pageNumber.empty() || !c.pageCount.empty();
+                                         return ShowCounter(c);
+                                       },
+                                   .row =
+                                       [&](const ListRow& row) {
+                                         ++rows;
+                                         return AppendRow(row);
+                                       }})
+                   : ListWalkEnd::kDone;
     if (end == ListWalkEnd::kSiteError) ReportSiteError();
     // A page that did not come, or a search that found nothing, is said in
     // the list area instead of leaving an empty list without a word.
@@ -77,6 +81,11 @@ class ListLoad final {
       if (kind != ListKind::kSearch) ShowCounter({});
       Write([&](MainWindow& window, Ui::MainWindow&) {
         window.listState_->ShowFailure(ToQt(fetch.failure));
+      });
+    } else if (kind != ListKind::kSearch && end == ListWalkEnd::kDone && rows == 0 && !counted) {
+      // Neither rows nor a page counter: whatever came, it is no list page.
+      Write([&](MainWindow& window, Ui::MainWindow&) {
+        window.listState_->ShowFailure(ToQt("页面中没有书籍列表"_gbk));
       });
     } else if (kind == ListKind::kSearch && end == ListWalkEnd::kDone && rows == 0) {
       Write([&](MainWindow& window, Ui::MainWindow&) {
