@@ -10,9 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/demo_site.h"
+#include "app/reader_start.h"
 #include "base/app_options.h"
-#include "base/shared_state.h"
 #include "base/version.h"
 #include "gui/kit/qt_desktop_seam.h"
 #include "gui/main/main_window.h"
@@ -56,18 +55,10 @@ int RunReader(int argc, char** argv) {
     }
   }
 
-  if (options->demo) {
-    const std::string url = StartDemoSite();
-    if (url.empty()) {
-      std::fputs("tavelin: the sample site could not be started\n", stderr);
-      return 1;
-    }
-    options->siteUrl = options->noticeUrl = url;
+  if (!ApplyAppOptions(*options, exeDir)) {
+    std::fputs("tavelin: the sample site could not be started\n", stderr);
+    return 1;
   }
-  if (options->assetUrl.empty()) options->assetUrl = DefaultAssetUrl(exeDir);
-  Shared().SiteBaseUrl.Set(options->siteUrl);
-  Shared().NoticeBaseUrl.Set(options->noticeUrl);
-  Shared().ReadingAssetBaseUrl.Set(options->assetUrl);
 
   SetDesktopSeam(std::make_shared<QtDesktopSeam>());
   auto* window = new MainWindow;

@@ -70,21 +70,88 @@ TEST(CheckForUpdate, ADownloadAddressThatIsNoWebAddressIsNotOpened) {
   }
 }
 
-TEST(CheckForUpdate, DifferenceNotOrderCounts) {
-  // An older version is announced all the same; so is one that differs only
-  // in letter case or by a blank, since versions are compared byte for byte.
-  for (const std::string version : {"0.9.2", "0.9.3 ", "0.9.30", "V0.9.3"}) {
-    SCOPED_TRACE(version);
+TEST(CheckForUpdate, OnlyAStrictlyNewerVersionIsAnnounced) {
+  // The program is 0.9.3. Versions are dotted numbers compared as numbers;
+  // an older or equal one says nothing and leaves the program running.
+  struct Case {
+    std::string version;
+    bool announced;
+  } cases[] = {
+      {"0.9.4", true},
+      {"0.9.10", true},
+      {"0.10", true},
+      {"1", true},
+      {"0.9.3.1", true},
+      {"0.9.30", true},
+      {"10.0.0", true},
+      {"0.9.3", false},
+      {"0.9.3.0", false},
+      {"0.9.03", false},
+      {"0.9.2", false},
+      {"0.9", false},
+      {"0.8.99", false},
+      {"0", false},
+      {"0.0.0.0", false},
+      {"00000000000000000000000.9.3", false},
+      {"0.9.99999999999999999999999", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
     NoticeServer server;
     server.Serve(kVersionPath,
-                 VersionFile("版本号=\"" + version + "\" 下载地址=\"http://n.example/old\""));
+                 VersionFile("版本号=\"" + c.version + "\" 下载地址=\"http://n.example/new\""));
     ScopedRecordingSeam seam;
-    EXPECT_EQ(CheckForUpdate(server.BaseUrl()), UpdateCheckResult::kAnnounced);
-    ASSERT_EQ(seam->Messages().size(), 1u);
-    EXPECT_EQ(seam->Messages()[0].text,
-              Gbk("\r\n发现有新的版本 " + version + " \r\n更新说明：\r\n"));
-    EXPECT_EQ(seam->OpenedUrls(), std::vector<GbkText>{"http://n.example/old"});
-    EXPECT_EQ(seam->EndCodes(), std::vector<int>{0});
+    if (c.announced) {
+      EXPECT_EQ(CheckForUpdate(server.BaseUrl()), UpdateCheckResult::kAnnounced);
+      ASSERT_EQ(seam->Messages().size(), 1u);
+      EXPECT_EQ(seam->Messages()[0].text,
+                Gbk("\r\n发现有新的版本 " + c.version + " \r\n更新说明：\r\n"));
+      EXPECT_EQ(seam->OpenedUrls(), std::vector<GbkText>{"http://n.example/new"});
+      EXPECT_EQ(seam->EndCodes(), std::vector<int>{0});
+    } else {
+      EXPECT_EQ(CheckForUpdate(server.BaseUrl()), UpdateCheckResult::kCurrent);
+      EXPECT_TRUE(seam->CallOrder().empty());
+    }
+  }
+}
+
+TEST(CompareVersions, DottedNumbersComparedAsNumbers) {
+  struct Case {
+    const char* a;
+    const char* b;
+    std::optional<int> order;  // the sign of the answer; nothing: unreadable
+  } cases[] = {
+      {"0.9.10", "0.9.9", 1},
+      {"0.9.9", "0.9.3", 1},
+      {"0.9.3", "0.9.10", -1},
+      {"0.9.3", "0.9.3", 0},
+      {"0.9.3.0", "0.9.3", 0},
+      {"0.9.3", "0.9.3.0.0", 0},
+      {"0.9.3.0.1", "0.9.3", 1},
+      {"1", "0.99.99", 1},
+      {"007", "7", 0},
+      {"123456789012345678901234567890", "123456789012345678901234567889", 1},
+      {"2", "123456789012345678901234567890", -1},
+      {"", "0.9.3", std::nullopt},
+      {"0.9.3", "", std::nullopt},
+      {"V0.9.3", "0.9.3", std::nullopt},
+      {"0.9.3 ", "0.9.3", std::nullopt},
+      {" 0.9.3", "0.9.3", std::nullopt},
+      {"0.9.3-beta", "0.9.3", std::nullopt},
+      {"0..3", "0.9.3", std::nullopt},
+      {".9.3", "0.9.3", std::nullopt},
+      {"0.9.", "0.9.3", std::nullopt},
+      {"0.9.-3", "0.9.3", std::nullopt},
+      {"0.9.+3", "0.9.3", std::nullopt},
+      {"０.９.３", "0.9.3", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " against " + c.b);
+    const std::optional<int> order = CompareVersions(Gbk(c.a), Gbk(c.b));
+    ASSERT_EQ(order.has_value(), c.order.has_value());
+    if (order) {
+      EXPECT_EQ((*order > 0) - (*order < 0), *c.order);
+    }
   }
 }
 
@@ -101,6 +168,12 @@ TEST(CheckForUpdate, FailuresShowOneMessageAndTheProgramGoesOn) {
        VersionFile("版本名称=\"秋季版\" 升级说明=\"说明\" 下载地址=\"http://n.example/d\"")},
       {"an empty version", VersionFile("版本号=\"\" 下载地址=\"http://n.example/d\"")},
       {"no version element", Gbk("<?xml version=\"1.0\" encoding=\"gb2312\"?><最新版本/>")},
+      {"a version that is no dotted number",
+       VersionFile("版本号=\"新版\" 下载地址=\"http://n.example/d\"")},
+      {"a version with a letter", VersionFile("版本号=\"V1.0\" 下载地址=\"http://n.example/d\"")},
+      {"a version with a blank", VersionFile("版本号=\"1.0 \" 下载地址=\"http://n.example/d\"")},
+      {"a version with an empty part",
+       VersionFile("版本号=\"1..0\" 下载地址=\"http://n.example/d\"")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,10 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string_view>
 
 #include "base/command_line.h"
-#include "base/default_addresses.h"
+#include "base/config_file.h"
 #include "base/version.h"
 
 namespace {
@@ -18,16 +19,20 @@ std::string Usage() {
          "\n"
          "  --demo             start the built-in sample site on a free loopback port and\n"
          "                     use it for every address\n"
-         "  --site-url URL     the novel site (default " +
-         std::string(kDefaultSiteUrl) +
-         ",\n"
-         "                     or TAVELIN_SITE_URL)\n"
-         "  --notice-url URL   the notice server (default: the site address,\n"
+         "  --site-url URL     the novel site, http or https (or TAVELIN_SITE_URL; with no\n"
+         "                     site address at all, the built-in sample site as --demo)\n"
+         "  --notice-url URL   the notice server, http or https (default: the site address,\n"
          "                     or TAVELIN_NOTICE_URL)\n"
-         "  --asset-url URL    where reading pages find their style sheet and script\n"
-         "                     (default: the installed assets, or TAVELIN_ASSET_URL)\n"
+         "  --asset-url URL    where reading pages find their style sheet and script, file,\n"
+         "                     http or https (default: the installed assets, or\n"
+         "                     TAVELIN_ASSET_URL)\n"
          "  --help             show this text\n"
-         "  --version          show the version\n";
+         "  --version          show the version\n"
+         "\n"
+         "The addresses may also be set in $XDG_CONFIG_HOME/tavelin/tavelin.conf\n"
+         "(else ~/.config/tavelin/tavelin.conf) as lines \"site-url = URL\",\n"
+         "\"notice-url = URL\" and \"asset-url = URL\"; the command line comes first,\n"
+         "then the environment, then that file.\n";
 }
 
 const CommandLineRules& ReaderRules() {
@@ -51,6 +56,101 @@ std::string FromEnvironment(const char* name) {
 std::string WithoutTrailingSlash(std::string url) {
   while (!url.empty() && url.back() == '/') url.pop_back();
   return url;
+}
+
+// One of the three addresses: how the command line, the environment and the
+// configuration file name it, and what it may be.
+struct Address {
+  std::string_view option;  // "--site-url"
+  const char* variable;     // "TAVELIN_SITE_URL"
+  std::string_view key;     // "site-url" in the configuration file
+  bool fileScheme;          // file:// allowed besides http and https
+  std::string value;        // the first one given, "" when none
+  std::string origin;       // where it was given, for a complaint
+};
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The host and port part of an http or https address: a host name or IPv4
+// address (letters, digits, ".", "-", "_") or an IPv6 address in brackets,
+// then ":" and a port from 1 to 65535 when there is a colon.
+bool IsHostAndPort(std::string_view authority) {
+  std::string_view host = authority;
+  std::string_view port;
+  bool hasPort = false;
+  if (authority.starts_with('[')) {
+    const std::size_t close = authority.find(']');
+    if (close == std::string_view::npos || close == 1) return false;
+    for (const char c : authority.substr(1, close - 1)) {
+      if (!IsDigit(c) && !IsAsciiLetter(c) && c != ':' && c != '.' && c != '%') return false;
+    }
+    host = {};
+    const std::string_view rest = authority.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest.front() != ':') return false;
+      hasPort = true;
+      port = rest.substr(1);
+    }
+  } else {
+    const std::size_t colon = authority.find(':');
+    if (colon != std::string_view::npos) {
+      hasPort = true;
+      host = authority.substr(0, colon);
+      port = authority.substr(colon + 1);
+    }
+    if (host.empty()) return false;
+    for (const char c : host) {
+      if (!IsDigit(c) && !IsAsciiLetter(c) && c != '.' && c != '-' && c != '_') return false;
+    }
+  }
+  if (!hasPort) return true;
+  if (port.empty() || port.size() > 5) return false;
+  int number = 0;
+  for (const char c : port) {
+    if (!IsDigit(c)) return false;
+    number = number * 10 + (c - '0');
+  }
+  return number >= 1 && number <= 65535;
+}
+
+// Whether `url` (trailing slashes already removed) is an address the reader
+// can use: "http://" or "https://" (any letter case) with a host, or, when
+// `fileScheme`, "file://" with an absolute path; never a blank or a control
+// byte anywhere. The scheme is written in lower case on success.
+bool IsUsableAddress(std::string& url, bool fileScheme) {
+  for (const char c : url) {
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+  }
+  const std::size_t colon = url.find("://");
+  if (colon == std::string::npos) return false;
+  std::string scheme = url.substr(0, colon);
+  for (char& c : scheme) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  const std::string_view rest = std::string_view(url).substr(colon + 3);
+  bool usable = false;
+  if (scheme == "http" || scheme == "https") {
+    usable = IsHostAndPort(rest.substr(0, rest.find_first_of("/?#")));
+  } else if (scheme == "file" && fileScheme) {
+    usable = rest.size() > 1 && rest.front() == '/';
+  }
+  if (usable) url.replace(0, colon, scheme);
+  return usable;
+}
+
+// A value as it may be shown in a one-line complaint.
+std::string Shown(std::string_view value) {
+  std::string shown(value.substr(0, 200));
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return value.size() > 200 ? shown + "..." : shown;
 }
 
 }  // namespace
@@ -78,19 +178,65 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
     return std::nullopt;
   }
 
+  Address site{"--site-url", "TAVELIN_SITE_URL", "site-url", false, {}, {}};
+  Address notice{"--notice-url", "TAVELIN_NOTICE_URL", "notice-url", false, {}, {}};
+  Address asset{"--asset-url", "TAVELIN_ASSET_URL", "asset-url", true, {}, {}};
+  Address* const addresses[] = {&site, &notice, &asset};
+
+  // What the configuration file says; of a key given twice, the last line
+  // counts, as with an option given twice.
+  const ConfigFile file = ReadConfigFile();
+  for (const std::string& complaint : file.text.complaints)
+    err << "tavelin: " << file.path << ": " << complaint << std::endl;
+  std::map<std::string_view, const ConfigEntry*> fromFile;
+  for (const ConfigEntry& entry : file.text.entries) {
+    bool known = false;
+    for (const Address* address : addresses) known = known || entry.key == address->key;
+    if (known) {
+      fromFile[entry.key] = &entry;
+    } else {
+      err << "tavelin: " << file.path << ":" << entry.line << ": unknown key '" << Shown(entry.key)
+          << "' left out" << std::endl;
+    }
+  }
+
+  // The command line first, then the environment, then the file; an empty
+  // value counts as left out.
+  for (Address* address : addresses) {
+    address->value = line.Value(address->option).value_or("");
+    address->origin = address->option;
+    if (address->value.empty()) {
+      address->value = FromEnvironment(address->variable);
+      address->origin = address->variable;
+    }
+    if (address->value.empty() && fromFile.contains(address->key)) {
+      const ConfigEntry& entry = *fromFile[address->key];
+      address->value = entry.value;
+      address->origin = file.path + ":" + std::to_string(entry.line) + ": " + entry.key;
+    }
+  }
+
+  // A bad address ends the program before any window opens: the reader
+  // would only show failed loads and never say why.
+  for (Address* address : addresses) {
+    const std::string given = address->value;
+    address->value = WithoutTrailingSlash(address->value);
+    if (address->value.empty() && given.empty()) continue;
+    if (IsUsableAddress(address->value, address->fileScheme)) continue;
+    err << "tavelin: " << address->origin << ": '" << Shown(given) << "' is not "
+        << (address->fileScheme ? "a file, http or https address" : "an http or https address")
+        << " (see --help)" << std::endl;
+    *exitCode = 2;
+    return std::nullopt;
+  }
+
   AppOptions options;
-  options.demo = line.Has("--demo");
-  options.siteUrl = line.Value("--site-url").value_or("");
-  options.noticeUrl = line.Value("--notice-url").value_or("");
-  options.assetUrl = line.Value("--asset-url").value_or("");
-  if (options.siteUrl.empty()) options.siteUrl = FromEnvironment("TAVELIN_SITE_URL");
-  if (options.noticeUrl.empty()) options.noticeUrl = FromEnvironment("TAVELIN_NOTICE_URL");
-  if (options.assetUrl.empty()) options.assetUrl = FromEnvironment("TAVELIN_ASSET_URL");
-  if (options.siteUrl.empty()) options.siteUrl = kDefaultSiteUrl;
-  if (options.noticeUrl.empty()) options.noticeUrl = options.siteUrl;
-  options.siteUrl = WithoutTrailingSlash(options.siteUrl);
-  options.noticeUrl = WithoutTrailingSlash(options.noticeUrl);
-  options.assetUrl = WithoutTrailingSlash(options.assetUrl);
+  // With no site address anywhere, the built-in sample site: a first run
+  // opens a reader that works.
+  options.demo = line.Has("--demo") || site.value.empty();
+  options.siteUrl = site.value;
+  options.noticeUrl = notice.value.empty() ? site.value : notice.value;
+  options.assetUrl = asset.value;
   return options;
 }
 

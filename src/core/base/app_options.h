@@ -8,20 +8,30 @@
 #include <vector>
 
 struct AppOptions {
-  std::string siteUrl;
-  std::string noticeUrl;
-  std::string assetUrl;
+  std::string siteUrl;    // "" when no site address was given anywhere
+  std::string noticeUrl;  // the site address when none was given
+  std::string assetUrl;   // "" when none was given: the installed assets
+  // The built-in sample site serves the site and the notice server: --demo
+  // was given, or no site address at all.
   bool demo = false;
 };
 
-// Reads --site-url, --notice-url, --asset-url and --demo (then the variables
-// TAVELIN_SITE_URL, TAVELIN_NOTICE_URL, TAVELIN_ASSET_URL for what the
-// command line leaves out, then the built-in defaults of
-// base/default_addresses.h); trailing slashes are removed. Qt's own options
-// (-platform X, -style X and their kin) are left for QApplication. `args`
-// starts with the program name. --help and --version print on `out` and give
-// exit code 0 in `exitCode`; a usage error prints one line on `err` and gives
-// exit code 2. Both give nullopt.
+// Reads --site-url, --notice-url, --asset-url and --demo. Each address comes
+// from the command line, else the variable TAVELIN_SITE_URL,
+// TAVELIN_NOTICE_URL or TAVELIN_ASSET_URL, else the line site-url,
+// notice-url or asset-url of the configuration file (base/config_file.h);
+// an empty value counts as none. Trailing slashes are removed and the scheme
+// is written in lower case. Qt's own options (-platform X, -style X and
+// their kin) are left for QApplication. `args` starts with the program name.
+//
+// --help and --version print on `out` and give exit code 0 in `exitCode`; a
+// usage error or a bad address prints one line on `err` and gives exit code
+// 2. Both give nullopt. The site and notice addresses must be http or https
+// with a host (and a port from 1 to 65535 when there is a colon), the asset
+// address may also be file:// with an absolute path; no blank or control
+// byte anywhere. An address the reader would not use (one the command line
+// overrides) is not looked at. Unknown keys and unreadable lines of the
+// configuration file are reported on `err` and left out.
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, int* exitCode,
                                           std::ostream& out, std::ostream& err);
 

@@ -33,6 +33,9 @@ struct SharedState {
   SharedText ReadingAssetBaseUrl;
   // The caption of MainWindow, also the title of message boxes without one.
   SharedText ProgramCaption;
+  // The built-in sample site serves the site and the notice server (--demo,
+  // or no site address given): the main window's title says so.
+  std::atomic<bool> UsingSampleSite{false};
 
   // The list shown in MainWindow.
   SharedText BrowseMode;

@@ -15,6 +15,10 @@ const GbkText& MainWindowCaption() {
   return text;
 }
 
+GbkText MainWindowTitle(bool sampleSite) {
+  return sampleSite ? MainWindowCaption() + " (示例站点)"_gbk : MainWindowCaption();
+}
+
 const GbkText& AboutVersionText() {
   return ProgramNameText();
 }

@@ -18,6 +18,11 @@ const GbkText& ProgramNameText();
 // " - 摆脱关不尽的弹窗,尽情享受绿色阅读的快感!".
 const GbkText& MainWindowCaption();
 
+// The title shown on the main window: MainWindowCaption(), followed by
+// " (示例站点)" when the built-in sample site serves the addresses. Message
+// boxes keep MainWindowCaption() as their title.
+GbkText MainWindowTitle(bool sampleSite);
+
 // The version label: ProgramNameText().
 const GbkText& AboutVersionText();
 

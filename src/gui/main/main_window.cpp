@@ -27,9 +27,10 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(new Ui::MainWindo
   ConnectHandlers();
 
   // The created handler.
-  const GbkText& caption = MainWindowCaption();
-  Shared().ProgramCaption.Set(caption);
-  setWindowTitle(ToQt(caption));
+  // The window's own title says when the built-in sample site is read;
+  // message boxes keep the plain caption.
+  Shared().ProgramCaption.Set(MainWindowCaption());
+  setWindowTitle(ToQt(MainWindowTitle(Shared().UsingSampleSite.load())));
   StartStartupJobs();
   Shared().CurrentPage = 1;
   for (const ListLabel& label : ListLabels()) {

@@ -36,7 +36,8 @@ class MainWindow final : public QWidget {
   Q_OBJECT
 
  public:
-  // Loads the form and runs the created handler: caption, start-up jobs,
+  // Loads the form and runs the created handler: caption (with " (示例站点)"
+  // in the window's title while Shared().UsingSampleSite), start-up jobs,
   // CurrentPage 1 and the "最近更新" list.
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
