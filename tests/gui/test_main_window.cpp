@@ -2,6 +2,7 @@
 // start state, the 22 list labels, paging with its messages, search in both
 // answer shapes, the site's error page, a slow site and a dead one.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include "sample_site.h"
 #include "site_facts.h"
 #include "site_fixture.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -430,6 +432,35 @@ class TestMainWindow : public QObject {
     QTest::mouseClick(state->RetryButton(), Qt::LeftButton);
     QVERIFY(WaitFor([&] { return Idle(w) && Rows(w) > 0; }));
     QVERIFY(state->isHidden());
+  }
+
+  void cellsShowTheCharactersOfReferencesAndNoMarkup() {
+    // A category page whose first row names its title with references and
+    // has no link to a latest chapter.
+    QFile fixture(QStringLiteral(TAVELIN_TEST_DATA_DIR) + "/pages/category.html");
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    std::string page = fixture.readAll().toStdString();
+    const std::string title = Utf8ToGbk("斗破苍穹");
+    const std::size_t at = page.find(title);
+    QVERIFY(at != std::string::npos);
+    page.replace(at, title.size(),
+                 Utf8ToGbk("斗破") + "&amp;" + Utf8ToGbk("苍穹") + "&#12288;&lt;1&gt;");
+    const std::size_t chapter = page.find(Utf8ToGbk("最新章节："), at);
+    const std::size_t chapterEnd = page.find("</h5>", chapter);
+    QVERIFY(chapter != std::string::npos && chapterEnd != std::string::npos);
+    page.replace(chapter, chapterEnd - chapter, Utf8ToGbk("最新章节："));
+    sample_site::Misbehaviour served;
+    served.body = ByteString(page);
+    fixture_->site().SetMisbehaviour("/book/list6/1.html", served);
+
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitIdle(w));
+    Release(w.Label(LabelFor("/book/list6/")));
+    QVERIFY(WaitFor([&] { return Idle(w) && Rows(w) > 0; }));
+    QTreeWidgetItem* first = FormOf(w).BookListView->topLevelItem(0);
+    QCOMPARE(first->text(0), U("斗破&苍穹　<1>"));
+    QCOMPARE(first->text(1), QString());
+    QCOMPARE(FormOf(w).BookIdListView->topLevelItem(0)->text(0), QString("10001"));
   }
 
   void noticesAndTheTickerComeFromTheNoticeServer() {

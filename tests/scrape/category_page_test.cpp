@@ -67,6 +67,10 @@ TEST(CategoryPage, RowFieldsAtTheirEdges) {
       {"markers present without their ends give the rest of the block",
        "book_news_style_img 作者：甲 target=\"_blank\">乙"_gbk,
        {"", "", "乙"_gbk, "甲 target=\"_blank\">乙"_gbk, "", ""}},
+      {"no link to a latest chapter: an empty cell, not the row's markup",
+       "book_news_style_img<h1><a href=\"/book/6.html\" target=\"_blank\">书</a></h1>"
+       "<h2>作者：甲【连载】</h2><h4>更新时间：t</h4><h5>最新章节：</h5><h3></h3></div></div>"_gbk,
+       {"6", "书"_gbk, "", "甲"_gbk, "t", "连载"_gbk}},
       {"empty block", "", {}},
   };
   for (const Case& c : cases) {

@@ -23,6 +23,9 @@ ListRow CutCategoryRow(std::string_view rowBlock) {
   row.bookId = ListRowBookId(link);
   row.title = TextBetween(heading, " target=\"_blank\">", "</a></h1><h2>");
   row.latestChapter = TextAfterLast(rowBlock, " target=\"_blank\">", "</a></h5><h3>");
+  // Without a link of its own the cut runs from the title's link over the
+  // row's markup: that is no chapter title, and the cell stays empty.
+  if (row.latestChapter.find_first_of("<>") != GbkText::npos) row.latestChapter.clear();
   row.author = TextAfterLast(rowBlock, "作者："_gbk, "【"_gbk);
   row.updateTime = TextBetween(rowBlock, "更新时间："_gbk, "</h4><h5>最新章节："_gbk);
   row.state = TextBetween(rowBlock, "【"_gbk, "】"_gbk);

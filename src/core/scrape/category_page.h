@@ -14,5 +14,6 @@
 // CutCategoryRow so that rows appear as they are cut.
 std::vector<GbkText> CategoryRowBlocks(std::string_view page);
 
-// The fields of one row block (no link).
+// The fields of one row block (no link). A latest chapter cut that holds
+// markup ("<" or ">": the row has no chapter link) is left empty.
 ListRow CutCategoryRow(std::string_view rowBlock);

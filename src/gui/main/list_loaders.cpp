@@ -17,6 +17,7 @@
 #include "gui/kit/window_calls.h"
 #include "gui/main/main_window.h"
 #include "net/page_fetch.h"
+#include "scrape/character_references.h"
 #include "scrape/list_page.h"
 #include "scrape/list_walk.h"
 #include "scrape/search_page.h"
@@ -112,8 +113,11 @@ class ListLoad final {
   // Returns false once this load has been asked to stop (it was overtaken).
   bool AppendRow(const ListRow& row) const {
     if (StopRequested()) return false;
-    QStringList cells = {ToQt(row.title), ToQt(row.latestChapter), ToQt(row.author),
-                         ToQt(row.updateTime), ToQt(row.state)};
+    // The cells show the characters the site's references name.
+    QStringList cells;
+    for (const GbkText* field :
+         {&row.title, &row.latestChapter, &row.author, &row.updateTime, &row.state})
+      cells << ToQt(DecodeCharacterReferences(*field));
     PostToWindowThread(window_, [generation = generation_, cells = std::move(cells),
                                  id = ToQt(row.bookId)](MainWindow& window) {
       if (window.listGeneration_.load() != generation) return;

@@ -25,6 +25,7 @@
 #include "scrape/book_info_page.h"
 #include "scrape/chapter_list_page.h"
 #include "scrape/chapter_page.h"
+#include "scrape/character_references.h"
 #include "scrape/reading_page.h"
 #include "store/ini_file.h"
 #include "store/known_folders.h"
@@ -88,7 +89,7 @@ void ReaderLoad::LoadBookInfoPage() const {
     return;
 
   if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
-        ui.TitleValueLabel->setText(ToQt(info.title));
+        ui.TitleValueLabel->setText(ToQt(DecodeCharacterReferences(info.title)));
         window.setWindowTitle(
             ToQt("您正在阅读：《"_gbk + FromQt(ui.TitleValueLabel->text()) + "》"_gbk));
       }))
@@ -102,7 +103,9 @@ void ReaderLoad::LoadBookInfoPage() const {
       {&Ui::ReaderWindow::AuthorisationValueLabel, &info.authorisation},
   };
   for (const auto& [label, value] : fields) {
-    if (!Write([&](ReaderWindow&, Ui::ReaderWindow& ui) { (ui.*label)->setText(ToQt(*value)); }))
+    if (!Write([&](ReaderWindow&, Ui::ReaderWindow& ui) {
+          (ui.*label)->setText(ToQt(DecodeCharacterReferences(*value)));
+        }))
       return;
   }
   if (!Write([&](ReaderWindow&, Ui::ReaderWindow& ui) {
@@ -110,8 +113,8 @@ void ReaderLoad::LoadBookInfoPage() const {
         ui.IntroEdit->moveCursor(QTextCursor::End);
         ui.IntroEdit->insertPlainText(ToEditText(info.intro));
         ui.IntroEdit->moveCursor(QTextCursor::Start);
-        ui.LastUpdateValueLabel->setText(ToQt(info.lastUpdate));
-        ui.LatestChapterValueLabel->setText(ToQt(info.latestChapter));
+        ui.LastUpdateValueLabel->setText(ToQt(DecodeCharacterReferences(info.lastUpdate)));
+        ui.LatestChapterValueLabel->setText(ToQt(DecodeCharacterReferences(info.latestChapter)));
       }))
     return;
   if (!Write([&](ReaderWindow& window, Ui::ReaderWindow&) {
@@ -165,7 +168,7 @@ void ReaderLoad::LoadChapterListPage() const {
     if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
           if (!(overtaken = !current(window))) {
             for (const ChapterLink& link : links) {
-              auto* item = new QListWidgetItem(ToQt(link.title));
+              auto* item = new QListWidgetItem(ToQt(DecodeCharacterReferences(link.title)));
               item->setData(Qt::UserRole, link.number);
               ui.ChapterListBox->addItem(item);
             }
