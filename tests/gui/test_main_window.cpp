@@ -14,6 +14,7 @@
 #include "gui/kit/click_label.h"
 #include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
+#include "net/http_read_file.h"
 #include "notices/notice_files.h"
 #include "notices/ticker_lists.h"
 #include "sample_site.h"
@@ -189,6 +190,32 @@ class TestMainWindow : public QObject {
       QCOMPARE(messages[i].text, U("现在不能对页数进行操作,请搜索书籍后重试!"));
     QTest::qWait(50);
     QVERIFY(ListRequests().isEmpty());
+  }
+
+  void goWithoutAPageCountAcceptsAnyPage() {
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitIdle(w));
+    // A ranking page that shows its rows but no page count.
+    const std::string path = "/book/list1/1.html";
+    std::string page = HttpReadFile(Shared().SiteBaseUrl.Get() + GbkText(path));
+    const std::string counter = "<em id=\"pagestats\">";
+    QVERIFY(page.find(counter) != std::string::npos);
+    page.replace(page.find(counter), counter.size(), "<em>");
+    sample_site::Misbehaviour noCount;
+    noCount.body = page;
+    fixture_->site().SetMisbehaviour(path, noCount);
+    Release(w.Label(LabelFor("/book/list1/")));
+    QVERIFY(WaitIdle(w));
+    QVERIFY(Rows(w) > 0);
+    QCOMPARE(ToQt(Shared().PageCountText.Get()), QString());
+
+    fixture_->seam().Clear();
+    fixture_->ClearRequestLog();
+    FormOf(w).PageJumpEdit->setText("99");
+    QTest::mouseClick(FormOf(w).GoButton, Qt::LeftButton);
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(ListRequests(), QStringList{"/book/list1/99.html"});
+    QCOMPARE(int(fixture_->seam().Messages().size()), 0);
   }
 
   void categoryPagingUsesTheCategoryLoader() {
