@@ -364,7 +364,8 @@ class TestMainWindow : public QObject {
     QCOMPARE(FormOf(w).MainTickerLink->text(), U("文字广告位联系Tavelin"));
     QCOMPARE(ToQt(FormOf(w).MainTickerLink->Target()), fixture_->BaseUrl() + "/?bookwisp");
     QVERIFY(WaitFor([&] { return FormOf(w).NoticeLink->text() == ToQt(notice.caption); }));
-    QCOMPARE(ToQt(FormOf(w).NoticeLink->Target()), ToQt(notice.target));
+    // The target follows the caption.
+    QVERIFY(WaitFor([&] { return FormOf(w).NoticeLink->Target() == notice.target; }));
     // The first message is written shortly after the texts arrive.
     QVERIFY(
         WaitFor([&] { return FormOf(w).MainTickerLink->text() != U("文字广告位联系Tavelin"); }));
@@ -376,6 +377,20 @@ class TestMainWindow : public QObject {
     QTest::mouseRelease(FormOf(w).MainTickerLink, Qt::LeftButton, {}, QPoint(2, 2));
     if (!FormOf(w).MainTickerLink->Target().empty())
       QCOMPARE(fixture_->seam().Urls(), QStringList{ToQt(FormOf(w).MainTickerLink->Target())});
+  }
+
+  void theNoticeCaptionDoesNotWaitForASlowTarget() {
+    const NoticeLinkTexts notice = FetchNoticeLink(Shared().NoticeBaseUrl.Get());
+    QVERIFY(!notice.caption.empty() && !notice.target.empty());
+    // The target file answers long after any wait of this test.
+    sample_site::Misbehaviour slow;
+    slow.delay = std::chrono::minutes(5);
+    fixture_->site().SetMisbehaviour(std::string(kNoticeTargetPath), slow);
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitFor([&] { return FormOf(w).NoticeLink->text() == ToQt(notice.caption); }));
+    QVERIFY(fixture_->RequestedPaths().contains(
+        QString::fromLatin1(kNoticeTargetPath.data(), kNoticeTargetPath.size())));
+    QCOMPARE(ToQt(FormOf(w).NoticeLink->Target()), QString());
   }
 
   void aNewerVersionIsAnnouncedAndEndsTheProgram() {
