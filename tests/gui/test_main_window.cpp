@@ -393,6 +393,26 @@ class TestMainWindow : public QObject {
     QCOMPARE(ToQt(FormOf(w).NoticeLink->Target()), QString());
   }
 
+  void noticeAndTickerMarkupShowsAsItIs() {
+    // Notice files holding markup, a local picture among it.
+    const QString caption = U("<b>粗体</b><img src=\"/etc/x.png\">");
+    const QString message = U("<i>消息</i><br />第二行");
+    sample_site::Misbehaviour captionFile, tickerFile;
+    captionFile.body = FromQt(caption);
+    tickerFile.body = FromQt(message + "|" + message);
+    fixture_->site().SetMisbehaviour(std::string(kNoticeCaptionPath), captionFile);
+    fixture_->site().SetMisbehaviour(std::string(TickerFilesOf(TickerKind::kMain).textsPath),
+                                     tickerFile);
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitFor([&] { return FormOf(w).NoticeLink->text() == caption; }));
+    QVERIFY(ShowsPlainText(*FormOf(w).NoticeLink));
+    QVERIFY(WaitFor([&] { return FormOf(w).MainTickerLink->text() == message; }));
+    QVERIFY(ShowsPlainText(*FormOf(w).MainTickerLink));
+    QVERIFY(WaitIdle(w));
+    FormOf(w).PageCounterLabel->setText(caption);
+    QVERIFY(ShowsPlainText(*FormOf(w).PageCounterLabel));
+  }
+
   void aNewerVersionIsAnnouncedAndEndsTheProgram() {
     sample_site::VersionInfo newer;
     newer.version = "1.0.0";
