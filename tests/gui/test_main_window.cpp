@@ -1,8 +1,11 @@
 // MainWindow on the real widgets against the in-process sample site: the
 // start state, the 22 list labels, paging with its messages, search in both
 // answer shapes, the site's error page, a slow site and a dead one.
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -12,11 +15,13 @@
 #include "base/shared_state.h"
 #include "form_seam.h"
 #include "gui/kit/click_label.h"
+#include "gui/kit/qt_desktop_seam.h"
 #include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
 #include "net/http_read_file.h"
 #include "notices/notice_files.h"
 #include "notices/ticker_lists.h"
+#include "notices/update_check.h"
 #include "sample_site.h"
 #include "site_facts.h"
 #include "site_fixture.h"
@@ -55,6 +60,76 @@ void Release(QWidget* label) {
   QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(4, 4));
 }
 
+const ListLabel& LabelNamed(MainWindow& w, const char* caption) {
+  for (const ListLabel& label : MainWindow::ListLabels()) {
+    if (w.Label(label)->text() == U(caption)) return label;
+  }
+  return MainWindow::ListLabels().front();
+}
+
+// The program's own message boxes, with the browser and the end of the
+// program recorded instead of done.
+class RealBoxesSeam final : public DesktopSeam {
+ public:
+  void ShowMessage(const GbkText& text, const GbkText& title, MessageIcon icon) override {
+    boxes_.ShowMessage(text, title, icon);
+  }
+  void OpenUrl(const GbkText& url) override {
+    std::lock_guard lock(mutex_);
+    urls_ << ToQt(url);
+  }
+  void EndProgram(int) override { ++ends_; }
+
+  QStringList Urls() const {
+    std::lock_guard lock(mutex_);
+    return urls_;
+  }
+  int EndRequests() const { return ends_; }
+
+ private:
+  QtDesktopSeam boxes_;
+  mutable std::mutex mutex_;
+  QStringList urls_;
+  std::atomic<int> ends_{0};
+};
+
+// The message boxes on the screen.
+QList<QMessageBox*> OpenBoxes() {
+  QList<QMessageBox*> boxes;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (box && box->isVisible()) boxes << box;
+  }
+  return boxes;
+}
+
+QMessageBox* OpenBox(const QString& text) {
+  for (QMessageBox* box : OpenBoxes())
+    if (box->text() == text) return box;
+  return nullptr;
+}
+
+// Watches for a box that holds up the windows: one that is modal, found by
+// a timer that only runs while the window thread turns. Such a box is closed
+// (so that the test goes on to fail instead of hanging) and remembered.
+class ModalBoxGuard final {
+ public:
+  ModalBoxGuard() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        seen_ << box->text();
+        box->reject();
+      }
+    });
+    timer_.start(20);
+  }
+  const QStringList& Seen() const { return seen_; }
+
+ private:
+  QTimer timer_;
+  QStringList seen_;
+};
+
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -87,6 +162,9 @@ class TestMainWindow : public QObject {
  private slots:
   void init() { fixture_ = std::make_unique<SiteFixture>(); }
   void cleanup() {
+    // Boxes left open let the jobs waiting for them go on.
+    for (QMessageBox* box : OpenBoxes()) box->reject();
+    QTest::qWait(20);
     window_.reset();
     fixture_.reset();
   }
@@ -425,6 +503,120 @@ class TestMainWindow : public QObject {
     QVERIFY(messages[0].text.contains("1.0.0"));
     QCOMPARE(fixture_->seam().Urls(), QStringList{"http://example.org/tavelin-1.0.0.tar.gz"});
     QVERIFY(WaitIdle(w));
+  }
+
+  void aJobsBoxLeavesTheWindowsUsableAndHoldsOnlyItsJob() {
+    auto seam = std::make_shared<RealBoxesSeam>();
+    SetDesktopSeam(seam);
+    ModalBoxGuard guard;
+    sample_site::VersionInfo newer;
+    newer.version = "1.0.0";
+    newer.downloadUrl = "http://example.org/tavelin-1.0.0.tar.gz";
+    fixture_->site().SetVersionInfo(newer);
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitIdle(w));
+    QMessageBox* box = nullptr;
+    QVERIFY(WaitFor(
+        [&] { return (box = OpenBoxes().value(0)) != nullptr || !guard.Seen().isEmpty(); }));
+    QCOMPARE(guard.Seen(), QStringList());
+    QVERIFY(box->text().contains("1.0.0"));
+    QCOMPARE(box->windowTitle(), w.windowTitle());
+    QCOMPARE(box->icon(), QMessageBox::Information);
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QVERIFY(!box->parentWidget());
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+
+    // The job waits for the answer; the windows go on meanwhile.
+    fixture_->ClearRequestLog();
+    const ListLabel& label = LabelNamed(w, "武侠修真");
+    Release(w.Label(label));
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(ListRequests(), QStringList{QString(label.path) + "1.html"});
+    QVERIFY(Rows(w) > 0);
+    QVERIFY(PairsHold(w));
+    QCOMPARE(seam->EndRequests(), 0);
+    QVERIFY(seam->Urls().isEmpty());
+    QVERIFY(box->isVisible());
+
+    // The answer lets the job go on: the download page, then the end.
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return seam->EndRequests() == 1; }));
+    QCOMPARE(seam->Urls(), QStringList{"http://example.org/tavelin-1.0.0.tar.gz"});
+    QVERIFY(WaitFor([&] { return OpenBoxes().isEmpty(); }));
+    QCOMPARE(guard.Seen(), QStringList());
+  }
+
+  void theSitesErrorBoxLeavesTheWindowsUsable() {
+    SetDesktopSeam(std::make_shared<RealBoxesSeam>());
+    ModalBoxGuard guard;
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitIdle(w));
+    sample_site::Misbehaviour errorPage;
+    errorPage.errorPage = true;
+    fixture_->site().SetMisbehaviour("/book/list1/1.html", errorPage);
+    Release(w.Label(LabelFor("/book/list1/")));
+    const QString text = U("对不起，两次搜索的间隔时间不得少于 30 秒!");
+    QVERIFY(WaitFor([&] { return OpenBox(text) != nullptr || !guard.Seen().isEmpty(); }));
+    QCOMPARE(guard.Seen(), QStringList());
+    QCOMPARE(OpenBox(text)->windowTitle(), w.windowTitle());
+
+    fixture_->ClearRequestLog();
+    const ListLabel& label = LabelNamed(w, "总排行榜");
+    Release(w.Label(label));
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(ListRequests(), QStringList{QString(label.path) + "1.html"});
+    QVERIFY(Rows(w) > 0);
+    QVERIFY(OpenBox(text));
+    OpenBox(text)->reject();
+    QVERIFY(WaitFor([&] { return OpenBoxes().isEmpty(); }));
+    // The overtaken load, let go by the answer, adds nothing.
+    QTest::qWait(50);
+    QCOMPARE(ToQt(Shared().BrowseMode.Get()), U("排行阅读"));
+    QCOMPARE(FormOf(w).ListUrlEdit->text(), fixture_->BaseUrl() + label.path);
+    QVERIFY(Idle(w));
+    QCOMPARE(guard.Seen(), QStringList());
+  }
+
+  void aHandlersBoxLeavesTheWindowsUsable() {
+    SetDesktopSeam(std::make_shared<RealBoxesSeam>());
+    ModalBoxGuard guard;
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitIdle(w));
+    // "上一页" on page 1: the handler's box, and the handler is done.
+    Release(FormOf(w).PrevPageLabel);
+    QCOMPARE(guard.Seen(), QStringList());
+    QMessageBox* box = OpenBox(U("已经是首页了!"));
+    QVERIFY(box);
+    QCOMPARE(box->windowTitle(), U("Tavelin小说阅读器 V0.9.3 beta版"));
+    QCOMPARE(box->icon(), QMessageBox::NoIcon);
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(!box->parentWidget());
+
+    fixture_->ClearRequestLog();
+    const ListLabel& label = LabelNamed(w, "武侠修真");
+    Release(w.Label(label));
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(ListRequests(), QStringList{QString(label.path) + "1.html"});
+    QVERIFY(Rows(w) > 0);
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(WaitFor([&] { return OpenBoxes().isEmpty(); }));
+    QCOMPARE(guard.Seen(), QStringList());
+  }
+
+  void boxTextsShowAsTheyAre() {
+    SetDesktopSeam(std::make_shared<RealBoxesSeam>());
+    ModalBoxGuard guard;
+    Shared().ProgramCaption.Set(FromQt(U("标题")));
+    const QString text = U("<b>原因</b>：第一行\r\n第二行");
+    Desktop().ShowMessage(FromQt(text), {}, MessageIcon::kError);
+    QCOMPARE(guard.Seen(), QStringList());
+    QMessageBox* box = OpenBox(text);
+    QVERIFY(box);
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->windowTitle(), U("标题"));
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+    box->accept();
+    QVERIFY(WaitFor([&] { return OpenBoxes().isEmpty(); }));
   }
 
   void closingEndsTheProgramAndRemovesTheReadingPages() {
