@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include "base/charset.h"
 #include "base/form_encoding.h"
@@ -617,6 +618,44 @@ class TestMainWindow : public QObject {
     QCOMPARE(box->icon(), QMessageBox::Critical);
     box->accept();
     QVERIFY(WaitFor([&] { return OpenBoxes().isEmpty(); }));
+  }
+
+  void theCellTipStaysWhileThePointerRests() {
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitIdle(w));
+    QTreeWidget* view = FormOf(w).BookListView;
+    // Two rows, with empty space below them.
+    while (view->topLevelItemCount() > 2) delete view->takeTopLevelItem(2);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QWidget* viewport = view->viewport();
+    auto cellCentre = [&](int row, int column) {
+      return view->visualRect(view->model()->index(row, column)).center();
+    };
+    auto tipShows = [](const QString& text) {
+      return QToolTip::isVisible() && QToolTip::text() == text;
+    };
+
+    // The author's cell: its text, and it stays while the pointer rests
+    // (past the view's own tip handling, which wakes up after the pointer
+    // has stopped, and past a tip's usual ten seconds).
+    const QString author = view->topLevelItem(0)->text(2);
+    QTest::mouseMove(viewport, cellCentre(0, 2) + QPoint(-1, 0));
+    QTest::mouseMove(viewport, cellCentre(0, 2));
+    QVERIFY(WaitFor([&] { return tipShows(author); }));
+    QElapsedTimer resting;
+    resting.start();
+    while (resting.elapsed() < 11000) {
+      QTest::qWait(50);
+      QVERIFY2(tipShows(author), qPrintable(QString::number(resting.elapsed())));
+    }
+
+    // A cell with other text shows that text; empty space ends the tip.
+    const QString title = view->topLevelItem(1)->text(0);
+    QTest::mouseMove(viewport, cellCentre(1, 0));
+    QVERIFY(WaitFor([&] { return tipShows(title); }));
+    QTest::mouseMove(viewport, QPoint(cellCentre(1, 0).x(), viewport->height() - 4));
+    QVERIFY(WaitFor([] { return !QToolTip::isVisible(); }));
   }
 
   void closingEndsTheProgramAndRemovesTheReadingPages() {
