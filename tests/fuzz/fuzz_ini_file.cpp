@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const GbkText read = ReadIniValue(path, section, key);
   FUZZ_CHECK(read.size() <= kIniValueMaxBytes);
-  FUZZ_CHECK(read.find('\n') == GbkText::npos);
+  FUZZ_CHECK(read.find_first_of("\r\n") == GbkText::npos);
   FUZZ_CHECK(content.find(read) != std::string_view::npos);
   const GbkText otherBefore = ReadIniValue(path, otherSection, otherKey);
 

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLabel>
 #include <QTest>
+#include <QTextDocument>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -83,4 +85,9 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     QTest::qSleep(2);
   }
   return true;
+}
+
+bool ShowsPlainText(const QLabel& label) {
+  return label.textFormat() == Qt::PlainText ||
+         (label.textFormat() == Qt::AutoText && !Qt::mightBeRichText(label.text()));
 }

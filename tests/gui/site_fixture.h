@@ -39,5 +39,11 @@ class SiteFixture final {
   std::shared_ptr<RecordingSeam> seam_;
 };
 
+class QLabel;
+
+// Whether the label shows its text as it is: plain text, or automatic
+// detection that finds no markup in it.
+bool ShowsPlainText(const QLabel& label);
+
 // Processes events until `done` holds or `timeoutMs` passes; returns `done()`.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);

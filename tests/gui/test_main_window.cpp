@@ -1,11 +1,15 @@
 // MainWindow on the real widgets against the in-process sample site: the
 // start state, the 22 list labels, paging with its messages, search in both
 // answer shapes, the site's error page, a slow site and a dead one.
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include "base/charset.h"
 #include "base/form_encoding.h"
@@ -14,11 +18,14 @@
 #include "form_seam.h"
 #include "gui/kit/click_label.h"
 #include "gui/kit/load_state_bar.h"
+#include "gui/kit/qt_desktop_seam.h"
 #include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
+#include "net/http_read_file.h"
 #include "net/request_limits.h"
 #include "notices/notice_files.h"
 #include "notices/ticker_lists.h"
+#include "notices/update_check.h"
 #include "sample_site.h"
 #include "site_facts.h"
 #include "site_fixture.h"
@@ -58,6 +65,76 @@ void Release(QWidget* label) {
   QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(4, 4));
 }
 
+const ListLabel& LabelNamed(MainWindow& w, const char* caption) {
+  for (const ListLabel& label : MainWindow::ListLabels()) {
+    if (w.Label(label)->text() == U(caption)) return label;
+  }
+  return MainWindow::ListLabels().front();
+}
+
+// The program's own message boxes, with the browser and the end of the
+// program recorded instead of done.
+class RealBoxesSeam final : public DesktopSeam {
+ public:
+  void ShowMessage(const GbkText& text, const GbkText& title, MessageIcon icon) override {
+    boxes_.ShowMessage(text, title, icon);
+  }
+  void OpenUrl(const GbkText& url) override {
+    std::lock_guard lock(mutex_);
+    urls_ << ToQt(url);
+  }
+  void EndProgram(int) override { ++ends_; }
+
+  QStringList Urls() const {
+    std::lock_guard lock(mutex_);
+    return urls_;
+  }
+  int EndRequests() const { return ends_; }
+
+ private:
+  QtDesktopSeam boxes_;
+  mutable std::mutex mutex_;
+  QStringList urls_;
+  std::atomic<int> ends_{0};
+};
+
+// The message boxes on the screen.
+QList<QMessageBox*> OpenBoxes() {
+  QList<QMessageBox*> boxes;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (box && box->isVisible()) boxes << box;
+  }
+  return boxes;
+}
+
+QMessageBox* OpenBox(const QString& text) {
+  for (QMessageBox* box : OpenBoxes())
+    if (box->text() == text) return box;
+  return nullptr;
+}
+
+// Watches for a box that holds up the windows: one that is modal, found by
+// a timer that only runs while the window thread turns. Such a box is closed
+// (so that the test goes on to fail instead of hanging) and remembered.
+class ModalBoxGuard final {
+ public:
+  ModalBoxGuard() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        seen_ << box->text();
+        box->reject();
+      }
+    });
+    timer_.start(20);
+  }
+  const QStringList& Seen() const { return seen_; }
+
+ private:
+  QTimer timer_;
+  QStringList seen_;
+};
+
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -90,6 +167,9 @@ class TestMainWindow : public QObject {
  private slots:
   void init() { fixture_ = std::make_unique<SiteFixture>(); }
   void cleanup() {
+    // Boxes left open let the jobs waiting for them go on.
+    for (QMessageBox* box : OpenBoxes()) box->reject();
+    QTest::qWait(20);
     window_.reset();
     fixture_.reset();
   }
@@ -193,6 +273,32 @@ class TestMainWindow : public QObject {
       QCOMPARE(messages[i].text, U("现在不能对页数进行操作,请搜索书籍后重试!"));
     QTest::qWait(50);
     QVERIFY(ListRequests().isEmpty());
+  }
+
+  void goWithoutAPageCountAcceptsAnyPage() {
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitIdle(w));
+    // A ranking page that shows its rows but no page count.
+    const std::string path = "/book/list1/1.html";
+    std::string page = HttpReadFile(Shared().SiteBaseUrl.Get() + GbkText(path));
+    const std::string counter = "<em id=\"pagestats\">";
+    QVERIFY(page.find(counter) != std::string::npos);
+    page.replace(page.find(counter), counter.size(), "<em>");
+    sample_site::Misbehaviour noCount;
+    noCount.body = page;
+    fixture_->site().SetMisbehaviour(path, noCount);
+    Release(w.Label(LabelFor("/book/list1/")));
+    QVERIFY(WaitIdle(w));
+    QVERIFY(Rows(w) > 0);
+    QCOMPARE(ToQt(Shared().PageCountText.Get()), QString());
+
+    fixture_->seam().Clear();
+    fixture_->ClearRequestLog();
+    FormOf(w).PageJumpEdit->setText("99");
+    QTest::mouseClick(FormOf(w).GoButton, Qt::LeftButton);
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(ListRequests(), QStringList{"/book/list1/99.html"});
+    QCOMPARE(int(fixture_->seam().Messages().size()), 0);
   }
 
   void categoryPagingUsesTheCategoryLoader() {
@@ -473,7 +579,8 @@ class TestMainWindow : public QObject {
     QCOMPARE(FormOf(w).MainTickerLink->text(), U("文字广告位联系Tavelin"));
     QCOMPARE(ToQt(FormOf(w).MainTickerLink->Target()), fixture_->BaseUrl() + "/?bookwisp");
     QVERIFY(WaitFor([&] { return FormOf(w).NoticeLink->text() == ToQt(notice.caption); }));
-    QCOMPARE(ToQt(FormOf(w).NoticeLink->Target()), ToQt(notice.target));
+    // The target follows the caption.
+    QVERIFY(WaitFor([&] { return FormOf(w).NoticeLink->Target() == notice.target; }));
     // The first message is written shortly after the texts arrive.
     QVERIFY(
         WaitFor([&] { return FormOf(w).MainTickerLink->text() != U("文字广告位联系Tavelin"); }));
@@ -485,6 +592,40 @@ class TestMainWindow : public QObject {
     QTest::mouseRelease(FormOf(w).MainTickerLink, Qt::LeftButton, {}, QPoint(2, 2));
     if (!FormOf(w).MainTickerLink->Target().empty())
       QCOMPARE(fixture_->seam().Urls(), QStringList{ToQt(FormOf(w).MainTickerLink->Target())});
+  }
+
+  void theNoticeCaptionDoesNotWaitForASlowTarget() {
+    const NoticeLinkTexts notice = FetchNoticeLink(Shared().NoticeBaseUrl.Get());
+    QVERIFY(!notice.caption.empty() && !notice.target.empty());
+    // The target file answers long after any wait of this test.
+    sample_site::Misbehaviour slow;
+    slow.delay = std::chrono::minutes(5);
+    fixture_->site().SetMisbehaviour(std::string(kNoticeTargetPath), slow);
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitFor([&] { return FormOf(w).NoticeLink->text() == ToQt(notice.caption); }));
+    QVERIFY(fixture_->RequestedPaths().contains(
+        QString::fromLatin1(kNoticeTargetPath.data(), kNoticeTargetPath.size())));
+    QCOMPARE(ToQt(FormOf(w).NoticeLink->Target()), QString());
+  }
+
+  void noticeAndTickerMarkupShowsAsItIs() {
+    // Notice files holding markup, a local picture among it.
+    const QString caption = U("<b>粗体</b><img src=\"/etc/x.png\">");
+    const QString message = U("<i>消息</i><br />第二行");
+    sample_site::Misbehaviour captionFile, tickerFile;
+    captionFile.body = FromQt(caption);
+    tickerFile.body = FromQt(message + "|" + message);
+    fixture_->site().SetMisbehaviour(std::string(kNoticeCaptionPath), captionFile);
+    fixture_->site().SetMisbehaviour(std::string(TickerFilesOf(TickerKind::kMain).textsPath),
+                                     tickerFile);
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitFor([&] { return FormOf(w).NoticeLink->text() == caption; }));
+    QVERIFY(ShowsPlainText(*FormOf(w).NoticeLink));
+    QVERIFY(WaitFor([&] { return FormOf(w).MainTickerLink->text() == message; }));
+    QVERIFY(ShowsPlainText(*FormOf(w).MainTickerLink));
+    QVERIFY(WaitIdle(w));
+    FormOf(w).PageCounterLabel->setText(caption);
+    QVERIFY(ShowsPlainText(*FormOf(w).PageCounterLabel));
   }
 
   void aNewerVersionIsAnnouncedAndEndsTheProgram() {
@@ -499,6 +640,158 @@ class TestMainWindow : public QObject {
     QVERIFY(messages[0].text.contains("1.0.0"));
     QCOMPARE(fixture_->seam().Urls(), QStringList{"http://example.org/tavelin-1.0.0.tar.gz"});
     QVERIFY(WaitIdle(w));
+  }
+
+  void aJobsBoxLeavesTheWindowsUsableAndHoldsOnlyItsJob() {
+    auto seam = std::make_shared<RealBoxesSeam>();
+    SetDesktopSeam(seam);
+    ModalBoxGuard guard;
+    sample_site::VersionInfo newer;
+    newer.version = "1.0.0";
+    newer.downloadUrl = "http://example.org/tavelin-1.0.0.tar.gz";
+    fixture_->site().SetVersionInfo(newer);
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitIdle(w));
+    QMessageBox* box = nullptr;
+    QVERIFY(WaitFor(
+        [&] { return (box = OpenBoxes().value(0)) != nullptr || !guard.Seen().isEmpty(); }));
+    QCOMPARE(guard.Seen(), QStringList());
+    QVERIFY(box->text().contains("1.0.0"));
+    QCOMPARE(box->windowTitle(), w.windowTitle());
+    QCOMPARE(box->icon(), QMessageBox::Information);
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QVERIFY(!box->parentWidget());
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+
+    // The job waits for the answer; the windows go on meanwhile.
+    fixture_->ClearRequestLog();
+    const ListLabel& label = LabelNamed(w, "武侠修真");
+    Release(w.Label(label));
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(ListRequests(), QStringList{QString(label.path) + "1.html"});
+    QVERIFY(Rows(w) > 0);
+    QVERIFY(PairsHold(w));
+    QCOMPARE(seam->EndRequests(), 0);
+    QVERIFY(seam->Urls().isEmpty());
+    QVERIFY(box->isVisible());
+
+    // The answer lets the job go on: the download page, then the end.
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return seam->EndRequests() == 1; }));
+    QCOMPARE(seam->Urls(), QStringList{"http://example.org/tavelin-1.0.0.tar.gz"});
+    QVERIFY(WaitFor([&] { return OpenBoxes().isEmpty(); }));
+    QCOMPARE(guard.Seen(), QStringList());
+  }
+
+  void theSitesErrorBoxLeavesTheWindowsUsable() {
+    SetDesktopSeam(std::make_shared<RealBoxesSeam>());
+    ModalBoxGuard guard;
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitIdle(w));
+    sample_site::Misbehaviour errorPage;
+    errorPage.errorPage = true;
+    fixture_->site().SetMisbehaviour("/book/list1/1.html", errorPage);
+    Release(w.Label(LabelFor("/book/list1/")));
+    const QString text = U("对不起，两次搜索的间隔时间不得少于 30 秒!");
+    QVERIFY(WaitFor([&] { return OpenBox(text) != nullptr || !guard.Seen().isEmpty(); }));
+    QCOMPARE(guard.Seen(), QStringList());
+    QCOMPARE(OpenBox(text)->windowTitle(), w.windowTitle());
+
+    fixture_->ClearRequestLog();
+    const ListLabel& label = LabelNamed(w, "总排行榜");
+    Release(w.Label(label));
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(ListRequests(), QStringList{QString(label.path) + "1.html"});
+    QVERIFY(Rows(w) > 0);
+    QVERIFY(OpenBox(text));
+    OpenBox(text)->reject();
+    QVERIFY(WaitFor([&] { return OpenBoxes().isEmpty(); }));
+    // The overtaken load, let go by the answer, adds nothing.
+    QTest::qWait(50);
+    QCOMPARE(ToQt(Shared().BrowseMode.Get()), U("排行阅读"));
+    QCOMPARE(FormOf(w).ListUrlEdit->text(), fixture_->BaseUrl() + label.path);
+    QVERIFY(Idle(w));
+    QCOMPARE(guard.Seen(), QStringList());
+  }
+
+  void aHandlersBoxLeavesTheWindowsUsable() {
+    SetDesktopSeam(std::make_shared<RealBoxesSeam>());
+    ModalBoxGuard guard;
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitIdle(w));
+    // "上一页" on page 1: the handler's box, and the handler is done.
+    Release(FormOf(w).PrevPageLabel);
+    QCOMPARE(guard.Seen(), QStringList());
+    QMessageBox* box = OpenBox(U("已经是首页了!"));
+    QVERIFY(box);
+    QCOMPARE(box->windowTitle(), U("Tavelin小说阅读器 V0.9.3 beta版"));
+    QCOMPARE(box->icon(), QMessageBox::NoIcon);
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(!box->parentWidget());
+
+    fixture_->ClearRequestLog();
+    const ListLabel& label = LabelNamed(w, "武侠修真");
+    Release(w.Label(label));
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(ListRequests(), QStringList{QString(label.path) + "1.html"});
+    QVERIFY(Rows(w) > 0);
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(WaitFor([&] { return OpenBoxes().isEmpty(); }));
+    QCOMPARE(guard.Seen(), QStringList());
+  }
+
+  void boxTextsShowAsTheyAre() {
+    SetDesktopSeam(std::make_shared<RealBoxesSeam>());
+    ModalBoxGuard guard;
+    Shared().ProgramCaption.Set(FromQt(U("标题")));
+    const QString text = U("<b>原因</b>：第一行\r\n第二行");
+    Desktop().ShowMessage(FromQt(text), {}, MessageIcon::kError);
+    QCOMPARE(guard.Seen(), QStringList());
+    QMessageBox* box = OpenBox(text);
+    QVERIFY(box);
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->windowTitle(), U("标题"));
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+    box->accept();
+    QVERIFY(WaitFor([&] { return OpenBoxes().isEmpty(); }));
+  }
+
+  void theCellTipStaysWhileThePointerRests() {
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitIdle(w));
+    QTreeWidget* view = FormOf(w).BookListView;
+    // Two rows, with empty space below them.
+    while (view->topLevelItemCount() > 2) delete view->takeTopLevelItem(2);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QWidget* viewport = view->viewport();
+    auto cellCentre = [&](int row, int column) {
+      return view->visualRect(view->model()->index(row, column)).center();
+    };
+    auto tipShows = [](const QString& text) {
+      return QToolTip::isVisible() && QToolTip::text() == text;
+    };
+
+    // The author's cell: its text, and it stays while the pointer rests
+    // (past the view's own tip handling, which wakes up after the pointer
+    // has stopped, and past a tip's usual ten seconds).
+    const QString author = view->topLevelItem(0)->text(2);
+    QTest::mouseMove(viewport, cellCentre(0, 2) + QPoint(-1, 0));
+    QTest::mouseMove(viewport, cellCentre(0, 2));
+    QVERIFY(WaitFor([&] { return tipShows(author); }));
+    QElapsedTimer resting;
+    resting.start();
+    while (resting.elapsed() < 11000) {
+      QTest::qWait(50);
+      QVERIFY2(tipShows(author), qPrintable(QString::number(resting.elapsed())));
+    }
+
+    // A cell with other text shows that text; empty space ends the tip.
+    const QString title = view->topLevelItem(1)->text(0);
+    QTest::mouseMove(viewport, cellCentre(1, 0));
+    QVERIFY(WaitFor([&] { return tipShows(title); }));
+    QTest::mouseMove(viewport, QPoint(cellCentre(1, 0).x(), viewport->height() - 4));
+    QVERIFY(WaitFor([] { return !QToolTip::isVisible(); }));
   }
 
   void closingEndsTheProgramAndRemovesTheReadingPages() {

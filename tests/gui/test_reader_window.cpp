@@ -212,6 +212,22 @@ class TestReaderWindow : public QObject {
     QVERIFY(f.RecentReadingLabel->text().isEmpty());
   }
 
+  void theSitesTextsShowAsTheyAre() {
+    ReaderWindow& w = OpenLoaded(kLongBookId);
+    auto& f = FormOf(w);
+    // Every label that shows a text the site or the notice server chose.
+    const QString markup = U("<b>粗体</b><img src=\"/etc/x.png\">");
+    for (QLabel* value :
+         {static_cast<QLabel*>(f.TitleValueLabel), f.CategoryValueLabel, f.AuthorValueLabel,
+          f.LengthValueLabel, f.StateValueLabel, f.FirstPublishValueLabel,
+          f.AuthorisationValueLabel, f.LastUpdateValueLabel, f.LatestChapterValueLabel,
+          static_cast<QLabel*>(f.RecentReadingLabel), static_cast<QLabel*>(f.InfoTickerLink),
+          static_cast<QLabel*>(f.ReaderTickerLink)}) {
+      value->setText(markup);
+      QVERIFY2(ShowsPlainText(*value), qPrintable(value->objectName()));
+    }
+  }
+
   void coverIsShownFromPngJpegAndGif_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("shown");

@@ -85,6 +85,36 @@ TEST_F(IniFileTest, LfFilesAreReadAndStayLf) {
   EXPECT_EQ(ReadFile(Path()), "[user]\nusername=bob\npassword=pw\n[other]\nk=v\n");
 }
 
+TEST_F(IniFileTest, CrLfAndLoneCrLineEndsAreReadAlikeAndKeptOnWrite) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string afterWrite;  // after password=pw is added to [user]
+  } cases[] = {
+      {"CR LF", "[user]\r\nusername=bob\r\n[other]\r\nk=v\r\n",
+       "[user]\r\nusername=bob\r\npassword=pw\r\n[other]\r\nk=v\r\n"},
+      {"LF", "[user]\nusername=bob\n[other]\nk=v\n",
+       "[user]\nusername=bob\npassword=pw\n[other]\nk=v\n"},
+      {"CR", "[user]\rusername=bob\r[other]\rk=v\r",
+       "[user]\rusername=bob\rpassword=pw\r[other]\rk=v\r"},
+      {"CR, no last line end", "[user]\rusername=bob\r[other]\rk=v",
+       "[user]\rusername=bob\rpassword=pw\r[other]\rk=v\r"},
+      // Mixed ends: every kind ends a line; new lines take the first one's.
+      {"mixed", "[user]\rusername=bob\n[other]\r\nk=v\n",
+       "[user]\rusername=bob\rpassword=pw\r[other]\rk=v\r"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(Path(), c.content);
+    EXPECT_EQ(ReadIniValue(Path(), "user", "username"), "bob") << c.name;
+    EXPECT_EQ(ReadIniValue(Path(), "other", "k"), "v") << c.name;
+    EXPECT_EQ(ReadIniValue(Path(), "user", "k"), "") << c.name;
+    ASSERT_TRUE(WriteIniValue(Path(), "user", "password", "pw")) << c.name;
+    EXPECT_EQ(ReadFile(Path()), c.afterWrite) << c.name;
+    EXPECT_EQ(ReadIniValue(Path(), "user", "password"), "pw") << c.name;
+    EXPECT_EQ(ReadIniValue(Path(), "other", "k"), "v") << c.name;
+  }
+}
+
 TEST_F(IniFileTest, HandWrittenLinesAreReadAsProfileFilesAre) {
   WriteFile(Path(),
             "orphan=before any section\r\n"

@@ -5,8 +5,10 @@
 //
 // The windows install a seam backed by Qt; tests install one that answers
 // boxes and records addresses; without either, messages go to standard error
-// and nothing is opened. Every call may come from any thread; ShowMessage
-// returns when the box has been closed.
+// and nothing is opened. Every call may come from any thread. Called from a
+// job, ShowMessage returns when the box has been closed; called on the window
+// thread it may return with the box still open, since the windows never wait
+// for a box (a box makes only the job that asked for it wait).
 
 #include <memory>
 

@@ -34,10 +34,17 @@ ByteString FetchNoticeFile(const GbkText& noticeBaseUrl, std::string_view path) 
 
 }  // namespace
 
+GbkText FetchNoticeCaption(const GbkText& noticeBaseUrl) {
+  return BytesToText(FetchNoticeFile(noticeBaseUrl, kNoticeCaptionPath));
+}
+
+GbkText FetchNoticeTarget(const GbkText& noticeBaseUrl) {
+  return BytesToText(FetchNoticeFile(noticeBaseUrl, kNoticeTargetPath));
+}
+
 NoticeLinkTexts FetchNoticeLink(const GbkText& noticeBaseUrl) {
-  const ByteString caption = FetchNoticeFile(noticeBaseUrl, kNoticeCaptionPath);
-  const ByteString target = FetchNoticeFile(noticeBaseUrl, kNoticeTargetPath);
-  return CutNoticeLink(caption, target);
+  GbkText caption = FetchNoticeCaption(noticeBaseUrl);
+  return {std::move(caption), FetchNoticeTarget(noticeBaseUrl)};
 }
 
 std::optional<TickerTexts> FetchTickerTexts(const GbkText& noticeBaseUrl, TickerKind kind) {

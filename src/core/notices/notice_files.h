@@ -55,8 +55,13 @@ NoticeLinkTexts CutNoticeLink(std::string_view captionBytes, std::string_view ta
 std::optional<TickerTexts> CutTickerTexts(std::string_view textsBytes,
                                           std::string_view targetsBytes);
 
-// Fetches gg1.txt and gg2.txt from the notice server and cuts them
-// (LoadNoticeLink's work without the window). Blocks for the two requests.
+// Fetches gg1.txt (the caption) or gg2.txt (the target) from the notice
+// server. Each blocks for its one request, so the caption can be shown
+// before the target has arrived.
+GbkText FetchNoticeCaption(const GbkText& noticeBaseUrl);
+GbkText FetchNoticeTarget(const GbkText& noticeBaseUrl);
+
+// Fetches gg1.txt, then gg2.txt. Blocks for the two requests.
 NoticeLinkTexts FetchNoticeLink(const GbkText& noticeBaseUrl);
 
 // Fetches the ticker's texts file, then its targets file, and cuts them.

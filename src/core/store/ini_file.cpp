@@ -88,21 +88,26 @@ struct IniLines {
   std::string lineEnd = "\r\n";
 };
 
+// CR LF, a lone LF and a lone CR each end a line, as files written on any
+// system use them. The first line end of the file is the one new lines get.
 IniLines SplitLines(std::string_view content) {
   IniLines result;
-  const std::size_t firstBreak = content.find('\n');
-  if (firstBreak != std::string_view::npos &&
-      (firstBreak == 0 || content[firstBreak - 1] != '\r')) {
-    result.lineEnd = "\n";
-  }
+  bool endSeen = false;
   std::size_t start = 0;
   while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    if (end == std::string_view::npos) end = content.size();
-    std::string_view line = content.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    result.lines.emplace_back(line);
-    start = end + 1;
+    std::size_t end = content.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      result.lines.emplace_back(content.substr(start));
+      break;
+    }
+    result.lines.emplace_back(content.substr(start, end - start));
+    std::size_t endLength = 1;
+    if (content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n') endLength = 2;
+    if (!endSeen) {
+      result.lineEnd = std::string(content.substr(end, endLength));
+      endSeen = true;
+    }
+    start = end + endLength;
   }
   return result;
 }

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 
 ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {
+  // Some show text the site chose (a chapter title): never taken as markup.
+  setTextFormat(Qt::PlainText);
   setAttribute(Qt::WA_TranslucentBackground);
   setCursor(Qt::PointingHandCursor);
 }

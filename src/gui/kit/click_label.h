@@ -4,6 +4,7 @@
 
 // A transparent label that reports a release of the left mouse button over
 // it, and whose text colour is written as a BGR value (255 red, 0 black).
+// The text is always plain text.
 class ClickLabel final : public QLabel {
   Q_OBJECT
 

@@ -5,6 +5,8 @@
 #include "base/desktop_seam.h"
 
 LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent) {
+  // The texts come from the notice server: shown as they are, never as markup.
+  setTextFormat(Qt::PlainText);
   setCursor(Qt::PointingHandCursor);
   QPalette p = palette();
   p.setColor(QPalette::WindowText, QColor(0x1a, 0x4f, 0xa8));

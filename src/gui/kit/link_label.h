@@ -6,7 +6,7 @@
 
 // A hyperlink label: a text and a target address; a click opens the target
 // in the default browser (through the desktop seam). An empty target opens
-// nothing.
+// nothing. The text is always plain text.
 class LinkLabel final : public QLabel {
   Q_OBJECT
 

@@ -2,9 +2,13 @@
 
 #include "base/desktop_seam.h"
 
-// The desktop seam of the running program: Qt message boxes (shown on the
-// window thread; a job that asks for one waits until it is closed), the
-// default browser, and an immediate end of the process.
+// The desktop seam of the running program: Qt message boxes, the default
+// browser, and an immediate end of the process.
+//
+// A box has no owner window and is not modal: the windows keep working while
+// it is open. A job that asks for a box waits on its own thread until the box
+// is answered; a handler on the window thread gets its box shown and goes on
+// at once (it has nothing that waits for the answer).
 class QtDesktopSeam final : public DesktopSeam {
  public:
   void ShowMessage(const GbkText& text, const GbkText& title, MessageIcon icon) override;

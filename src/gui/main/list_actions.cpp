@@ -1,5 +1,6 @@
 // Opening a book from the book list or the bookmark list, and the tip that
 // shows a whole cell of the narrow book list columns.
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -45,7 +46,12 @@ void MainWindow::ShowBookmarkedBook(int bookId, const QString& title) {
   list->addItem(item);
 }
 
+// The tip shows the cell under the pointer for as long as the pointer rests
+// there: it changes only when the pointer reaches a cell with other text, and
+// goes over empty space.
 void MainWindow::ShowCellTip(const QPoint& viewportPos) {
+  // Longer than anyone rests the pointer; the tip's own timeout would hide it.
+  constexpr int kRestingTipMs = 24 * 60 * 60 * 1000;
   QTreeWidget* view = ui_->BookListView;
   const QModelIndex index = view->indexAt(viewportPos);
   const QString text = index.isValid() ? index.data().toString() : QString();
@@ -53,12 +59,21 @@ void MainWindow::ShowCellTip(const QPoint& viewportPos) {
     QToolTip::hideText();
     return;
   }
-  QToolTip::showText(view->viewport()->mapToGlobal(viewportPos), text, view);
+  QToolTip::showText(view->viewport()->mapToGlobal(viewportPos), text, view, QRect(),
+                     kRestingTipMs);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ui_->BookListView->viewport() && event->type() == QEvent::MouseMove) {
-    ShowCellTip(static_cast<QMouseEvent*>(event)->position().toPoint());
+  if (watched == ui_->BookListView->viewport()) {
+    if (event->type() == QEvent::MouseMove) {
+      ShowCellTip(static_cast<QMouseEvent*>(event)->position().toPoint());
+    } else if (event->type() == QEvent::ToolTip) {
+      // The view's own tip, asked for once the pointer has stopped, would
+      // find no tip text on the cell and hide the cell's tip: the cell tip
+      // answers instead.
+      ShowCellTip(static_cast<QHelpEvent*>(event)->pos());
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -54,6 +54,8 @@ void MainWindow::ApplyInitialState() {
         static_cast<QWidget*>(ui_->BookIdListView)})
     hidden->hide();
   StyleAccountLink(*ui_->MemberLoginLabel, AccountLinkPlace::kOnFrameLine);
+  // The counter shows the site's page numbers as they are.
+  ui_->PageCounterLabel->setTextFormat(Qt::PlainText);
   ui_->LoadingPanel->setAutoFillBackground(true);
   ui_->LoadingPanel->raise();
   ui_->MainTickerLink->SetTarget(TickerFormTarget(Shared().NoticeBaseUrl.Get()));

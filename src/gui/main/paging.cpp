@@ -80,7 +80,9 @@ void MainWindow::JumpToPage() {
   const double count = TextToNumber(countText);
   const bool aboveOne = wanted > 1 && std::fabs(wanted - 1) >= kNumberTolerance;
   const bool aboveCount = wanted > count && std::fabs(wanted - count) >= kNumberTolerance;
-  if (aboveOne && aboveCount) {
+  // A list that showed no page count gives nothing to check against, and the
+  // message would name no count: any page is then requested.
+  if (!countText.empty() && aboveOne && aboveCount) {
     ShowPagingMessage("输入的页码有误,一共才"_gbk + countText + ",请重新输入!"_gbk);
     return;
   }

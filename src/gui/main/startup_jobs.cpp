@@ -25,13 +25,14 @@ void MainWindow::StartStartupJobs() {
   StartBookmarkScan();
 }
 
-// The notice text under the book list and the address it opens.
+// The notice text under the book list and the address it opens. The caption
+// is shown as soon as it has arrived; a slow target file does not hold it up.
 void MainWindow::StartNoticeLinkJob(const GbkText& noticeBaseUrl) {
   StartJob([window = QPointer<MainWindow>(this), noticeBaseUrl] {
-    const NoticeLinkTexts notice = FetchNoticeLink(noticeBaseUrl);
-    OnWindowThread(window, [&](MainWindow& w) {
-      w.ui_->NoticeLink->setText(ToQt(notice.caption));
-      w.ui_->NoticeLink->SetTarget(notice.target);
-    });
+    const GbkText caption = FetchNoticeCaption(noticeBaseUrl);
+    if (!OnWindowThread(window, [&](MainWindow& w) { w.ui_->NoticeLink->setText(ToQt(caption)); }))
+      return;
+    const GbkText target = FetchNoticeTarget(noticeBaseUrl);
+    OnWindowThread(window, [&](MainWindow& w) { w.ui_->NoticeLink->SetTarget(target); });
   });
 }

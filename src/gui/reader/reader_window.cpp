@@ -68,6 +68,13 @@ void ReaderWindow::ApplyInitialState() {
     panel->setAutoFillBackground(true);
     panel->raise();
   }
+  // The book's fields are the site's text, shown as they are, never as markup
+  // (the ticker links and the recent-reading label are plain by their class).
+  for (QLabel* value :
+       {ui_->TitleValueLabel, ui_->CategoryValueLabel, ui_->AuthorValueLabel, ui_->LengthValueLabel,
+        ui_->StateValueLabel, ui_->FirstPublishValueLabel, ui_->AuthorisationValueLabel,
+        ui_->LastUpdateValueLabel, ui_->LatestChapterValueLabel})
+    value->setTextFormat(Qt::PlainText);
   // "【内容介绍】" then an empty line and an indent: the introduction follows.
   ui_->IntroEdit->setPlainText(QString::fromUtf8("【内容介绍】\n\n    "));
   panelShownPicture_ = PanelPicture(PanelPictureKind::kPanelShown);
