@@ -781,6 +781,19 @@ class TestReaderWindow : public QObject {
     QVERIFY(reader_.isNull());
     QVERIFY(job.StopRequested());
     QVERIFY(job.WaitFinished(3000));
+    // A chapter still loading stops with its reader, well within a second.
+    ReaderWindow& reading = OpenLoaded(kLongBookId);
+    const int number = FormOf(reading).ChapterListBox->item(2)->data(Qt::UserRole).toInt();
+    fixture_->site().SetMisbehaviour(sample_site::ChapterPath(kLongBookId, number), slow);
+    FormOf(reading).ChapterListBox->setCurrentRow(2);
+    reading.OpenSelectedChapter();
+    const JobHandle chapter = reading.ChapterJob();
+    QTest::qWait(100);
+    QVERIFY(!chapter.Finished());
+    Close(reader_);
+    QVERIFY(chapter.StopRequested());
+    QVERIFY(chapter.WaitFinished(1000));
+
     // Reloading makes the reload the job that a close stops.
     ReaderWindow& again = OpenLoaded(sample_site::kShortIntroBookId);
     const JobHandle first = again.TrackedJob();

@@ -211,8 +211,10 @@ void ReaderWindow::resizeEvent(QResizeEvent* event) {
 
 void ReaderWindow::closeEvent(QCloseEvent* event) {
   // The close steps: the tracked job is asked to stop (its transfer ends and
-  // it writes nothing more); the other jobs find the window gone.
+  // it writes nothing more), and so is a chapter still loading, so that no
+  // request of a closed reader goes on; the other jobs find the window gone.
   trackedJob_.RequestStop();
+  chapterJob_.RequestStop();
   event->accept();
 }
 

@@ -84,6 +84,8 @@ class ReaderWindow final : public QWidget {
 
   // The job whose handle the window keeps: it is asked to stop at close.
   const JobHandle& TrackedJob() const { return trackedJob_; }
+  // The newest chapter load: also asked to stop at close.
+  const JobHandle& ChapterJob() const { return chapterJob_; }
 
  signals:
   // A bookmark of the book was written: its id and title.
