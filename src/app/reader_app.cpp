@@ -13,6 +13,7 @@
 #include "app/reader_start.h"
 #include "base/app_options.h"
 #include "base/version.h"
+#include "gui/kit/app_font.h"
 #include "gui/kit/qt_desktop_seam.h"
 #include "gui/main/main_window.h"
 #include "gui/reader/open_reader.h"
@@ -46,6 +47,7 @@ int RunReader(int argc, char** argv) {
   QApplication::setApplicationName("tavelin");
   QApplication::setApplicationVersion(
       QString::fromUtf8(kProgramVersion.data(), static_cast<qsizetype>(kProgramVersion.size())));
+  ApplyAppFont();
   const std::string exeDir = ExecutableDir(argv[0]);
   for (const std::string& icon : {exeDir + "/assets/icons/tavelin.png",
                                   exeDir + "/../share/tavelin/assets/icons/tavelin.png"}) {

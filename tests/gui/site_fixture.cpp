@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "base/shared_state.h"
+#include "gui/kit/app_font.h"
 #include "sample_site.h"
 #include "test_paths.h"
 
@@ -36,6 +37,8 @@ SiteFixture::SiteFixture() : site_(std::make_unique<sample_site::SampleSite>()) 
   Shared().NoticeBaseUrl.Set(base);
   Shared().ReadingAssetBaseUrl.Set("file://" TAVELIN_SOURCE_DIR "/assets");
   seam_ = RecordingSeam::Install();
+  // The windows are drawn in the font the program sets at start-up.
+  ApplyAppFont();
 }
 
 SiteFixture::~SiteFixture() {

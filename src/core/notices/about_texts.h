@@ -6,8 +6,9 @@
 
 #include "base/gbk_text.h"
 
-// The address shown on the feedback label.
-inline constexpr std::string_view kFeedbackAddress = "tavelin@example.org";
+// The address shown on the feedback label. Short enough that "问题反馈："
+// and the address fit the label's 144 pixels in the application font.
+inline constexpr std::string_view kFeedbackAddress = "tavelin@mail.test";
 
 // The program's name and version, "Tavelin小说阅读器 V" + kProgramVersion +
 // " beta版": the about box's version label and the title of the main
