@@ -194,7 +194,11 @@ TEST_F(LocalFilesTest, DeleteFolderTreeRefusesPathsThatResolveToTheRoot) {
 
 TEST_F(LocalFilesTest, WriteWholeFileReplacesAndKeepsTheMode) {
   const std::string file = root_ + "/page.html";
-  const std::string bytes("GBK \xD6\xD0 and a zero \0 byte", 26);
+  // The whole literal, its zero byte included (a count of our own could run
+  // past the literal's end).
+  using namespace std::string_literals;
+  const std::string bytes = "GBK \xD6\xD0 and a zero \0 byte"s;
+  ASSERT_EQ(bytes.find('\0'), 18u);
   ASSERT_TRUE(WriteWholeFile(file, bytes));
   EXPECT_EQ(ReadFile(file), bytes);
   ASSERT_EQ(::chmod(file.c_str(), 0604), 0);

@@ -241,7 +241,8 @@ RequestError ErrorOf(const TransferState& state, RequestError loopEnd,
   }
 }
 
-TransferResult Refused(RequestError error) {
+// The result of a request that was never sent.
+TransferResult NotSent(RequestError error) {
   TransferResult result;
   result.error = error;
   return result;
@@ -251,9 +252,9 @@ TransferResult Refused(RequestError error) {
 
 TransferResult PerformTransfer(const TransferSpec& spec) {
   const auto start = Clock::now();
-  if (spec.url.find_first_of("\r\n") != GbkText::npos) return Refused(RequestError::kBadAddress);
+  if (spec.url.find_first_of("\r\n") != GbkText::npos) return NotSent(RequestError::kBadAddress);
   const std::optional<std::string> address = ConnectAddress(spec.url);
-  if (!address) return Refused(RequestError::kBadAddress);
+  if (!address) return NotSent(RequestError::kBadAddress);
   CURLSH* const share = SharedCurlStore();
 
   // Declared in this order so that the multi handle goes first and the
@@ -263,7 +264,7 @@ TransferResult PerformTransfer(const TransferSpec& spec) {
       curl_slist_append(nullptr, "Proxy-Connection:"));
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-  if (!easy || !multi) return Refused(RequestError::kFailed);
+  if (!easy || !multi) return NotSent(RequestError::kFailed);
   CURL* const e = easy.get();
   TransferState state;
   state.easy = e;
