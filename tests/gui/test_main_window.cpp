@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -471,6 +472,84 @@ class TestMainWindow : public QObject {
     Release(FormOf(w).NextPageLabel);
     QVERIFY(WaitIdle(w));
     QCOMPARE(ListRequests(), (QStringList{"/book/list6/1.html", "/book/list6/2.html"}));
+  }
+
+  // The keyboard does what the mouse does: Tab reaches every list label,
+  // Enter and Space choose it, a focused label shows it has the focus, and
+  // Enter on a selected row or bookmark opens that book.
+  void keysChooseListsAndOpenBooks() {
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitIdle(w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    FormOf(w).KeywordEdit->setFocus();
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 200 && QApplication::focusWidget(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      reached.insert(QApplication::focusWidget());
+    }
+    for (const ListLabel& label : MainWindow::ListLabels())
+      QVERIFY2(reached.contains(w.Label(label)), label.objectName);
+
+    // A focused label looks different from the same label without focus.
+    ClickLabel* shown = w.Label(LabelFor("/book/list3/"));
+    FormOf(w).KeywordEdit->setFocus();
+    const QImage unfocused = shown->grab().toImage();
+    shown->setFocus();
+    QVERIFY(shown->hasFocus());
+    QVERIFY(shown->grab().toImage() != unfocused);
+
+    const struct {
+      const char* path;
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+    } choices[] = {{"/book/list3/", Qt::Key_Return, {}},
+                   {"/book/Topsize/", Qt::Key_Enter, Qt::KeypadModifier},
+                   {"/book/list9/", Qt::Key_Space, {}}};
+    for (const auto& c : choices) {
+      ClickLabel* label = w.Label(LabelFor(c.path));
+      label->setFocus();
+      fixture_->ClearRequestLog();
+      QTest::keyClick(label, c.key, c.modifiers);
+      QVERIFY2(WaitIdle(w), c.path);
+      QCOMPARE(ListRequests(), QStringList{QString(c.path) + "1.html"});
+      QCOMPARE(label->TextColor(), 255);
+    }
+
+    int opened = 0;
+    connect(&w, &MainWindow::bookOpened, this, [&] { ++opened; });
+    QTreeWidget* list = FormOf(w).BookListView;
+    QVERIFY(list->topLevelItemCount() > 2);
+    list->setFocus();
+    list->clearSelection();
+    list->setCurrentItem(nullptr);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(opened, 0);  // nothing selected, nothing opened
+    const struct {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+    } enters[] = {{Qt::Key_Return, {}}, {Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& e : enters) {
+      list->setCurrentItem(list->topLevelItem(2));
+      const int before = opened;
+      QTest::keyClick(list, e.key, e.modifiers);
+      QCOMPARE(opened, before + 1);
+      QCOMPARE(ToQt(Shared().CurrentBookId.Get()),
+               FormOf(w).BookIdListView->topLevelItem(2)->text(0));
+    }
+
+    w.ShowBookmarkedBook(777, U("书签之书"));
+    QListWidget* marks = FormOf(w).BookmarkListBox;
+    marks->setFocus();
+    marks->setCurrentRow(marks->count() - 1);
+    for (const auto& e : enters) {
+      const int before = opened;
+      Shared().CurrentBookId.Set({});
+      QTest::keyClick(marks, e.key, e.modifiers);
+      QCOMPARE(opened, before + 1);
+      QCOMPARE(ToQt(Shared().CurrentBookId.Get()), QString("777"));
+    }
   }
 
   // A search answered with one book's page has no pages: every paging
