@@ -2,6 +2,7 @@
 
 #include "app/demo_site.h"
 #include "base/shared_state.h"
+#include "gui/reader/hot_keys.h"
 
 bool ApplyAppOptions(AppOptions options, const std::string& executableDir) {
   if (options.demo) {
@@ -14,5 +15,6 @@ bool ApplyAppOptions(AppOptions options, const std::string& executableDir) {
   Shared().NoticeBaseUrl.Set(options.noticeUrl);
   Shared().ReadingAssetBaseUrl.Set(options.assetUrl);
   Shared().UsingSampleSite = options.demo;
+  SetHotKeyEnabled(options.bossKey);
   return true;
 }

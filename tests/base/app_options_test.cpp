@@ -489,3 +489,35 @@ TEST_F(AppOptionsTest, AddressesThatAreAccepted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppOptionsTest, TheBossKeyLineKeepsOrTurnsOffTheKey) {
+  struct Row {
+    const char* file;  // "" for no file
+    bool bossKey;
+    std::string err;  // "<conf>" is the file's path
+  } rows[] = {
+      {"", true, ""},
+      {"boss-key = off\n", false, ""},
+      {"boss-key = OFF\n", false, ""},
+      {"boss-key = Shift+Z\n", true, ""},
+      {"boss-key = off\nboss-key = shift+z\n", true, ""},
+      {"boss-key = Ctrl+Q\n", true,
+       "tavelin: <conf>:1: boss-key 'Ctrl+Q' is neither Shift+Z nor off; Shift+Z is used\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    std::filesystem::remove_all(root_ + "/config");
+    if (*row.file) WriteFile(ConfigPath(), row.file);
+    const Run run = Parse({"--site-url", "http://s:1"});
+    ASSERT_TRUE(run.options.has_value());
+    EXPECT_EQ(run.options->bossKey, row.bossKey);
+    std::string expected = row.err;
+    if (const std::size_t at = expected.find("<conf>"); at != std::string::npos)
+      expected.replace(at, 6, ConfigPath());
+    EXPECT_EQ(run.err, expected);
+  }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -385,12 +386,209 @@ class TestMainWindow : public QObject {
     QVERIFY(FormOf(w).PageCounterLabel->text().contains("/"));
     QVERIFY(state->isHidden());
 
-    // The search left the list state alone: paging moves through list 6.
+    // Paging now moves through the search's result list, not list 6.
     fixture_->ClearRequestLog();
     Release(FormOf(w).NextPageLabel);
     QVERIFY(WaitIdle(w));
-    QCOMPARE(ListRequests(), QStringList{"/book/list6/2.html"});
+    QCOMPARE(ListRequests().size(), 1);
+    QVERIFY(
+        ListRequests().value(0).startsWith("/modules/article/search.php?searchtype=articlename"));
+    QVERIFY(ListRequests().value(0).endsWith("&page=2"));
     (void)counter;
+  }
+
+  // After a search that gave a result list, the paging controls move through
+  // that list under the rules of any list; a label returns them to its list.
+  void pagingMovesThroughTheSearchResults() {
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitIdle(w));
+    Release(w.Label(LabelFor("/book/list6/")));
+    QVERIFY(WaitIdle(w));
+    Release(FormOf(w).NextPageLabel);
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(Shared().CurrentPage.load(), 2);
+
+    const QString keyword = QString::fromUtf8(sample_site::kCommonTitleKeyword.data(),
+                                              sample_site::kCommonTitleKeyword.size());
+    const GbkText key = FormEncode(Utf8ToGbk(std::string(sample_site::kCommonTitleKeyword)));
+    const QString search = "/modules/article/search.php?searchtype=articlename&searchkey=" +
+                           QString::fromLatin1(key.c_str());
+    fixture_->ClearRequestLog();
+    FormOf(w).TitleRadio->setChecked(true);
+    FormOf(w).KeywordEdit->setText(keyword);
+    QTest::mouseClick(FormOf(w).SearchButton, Qt::LeftButton);
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(ListRequests(), QStringList{search});
+    const int pages = TextToInteger(Shared().PageCountText.Get());
+    QVERIFY2(pages >= 3, "the common title keyword finds several pages of books");
+    QCOMPARE(FormOf(w).PageCounterLabel->text(), QString("1/%1").arg(pages));
+    QCOMPARE(Shared().CurrentPage.load(), 1);
+
+    Release(FormOf(w).PrevPageLabel);
+    QCOMPARE(fixture_->seam().Messages().back().text, U("已经是首页了!"));
+
+    // Typing another keyword without searching does not change what is paged.
+    FormOf(w).KeywordEdit->setText(U("无此书名"));
+    fixture_->ClearRequestLog();
+    Release(FormOf(w).NextPageLabel);
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(ListRequests(), QStringList{search + "&page=2"});
+    QCOMPARE(FormOf(w).PageCounterLabel->text(), QString("2/%1").arg(pages));
+    QVERIFY(Rows(w) > 0);
+    QVERIFY(PairsHold(w));
+
+    fixture_->ClearRequestLog();
+    Release(FormOf(w).LastPageLabel);
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(ListRequests(), QStringList{search + QString("&page=%1").arg(pages)});
+    QCOMPARE(FormOf(w).PageCounterLabel->text(), QString("%1/%1").arg(pages));
+    QVERIFY(Rows(w) > 0);
+
+    Release(FormOf(w).NextPageLabel);
+    QCOMPARE(fixture_->seam().Messages().back().text, U("已经是尾页了!"));
+
+    FormOf(w).PageJumpEdit->setText(QString::number(pages + 4));
+    QTest::mouseClick(FormOf(w).GoButton, Qt::LeftButton);
+    QCOMPARE(fixture_->seam().Messages().back().text,
+             U("输入的页码有误,一共才") + QString::number(pages) + U(",请重新输入!"));
+
+    fixture_->ClearRequestLog();
+    FormOf(w).PageJumpEdit->setText("2.9");
+    QTest::mouseClick(FormOf(w).GoButton, Qt::LeftButton);
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(ListRequests(), QStringList{search + "&page=2"});
+
+    // "首页" asks for the first page as the search did.
+    fixture_->ClearRequestLog();
+    Release(FormOf(w).FirstPageLabel);
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(ListRequests(), QStringList{search});
+    QCOMPARE(FormOf(w).PageCounterLabel->text(), QString("1/%1").arg(pages));
+
+    // Choosing a list again returns paging to that list.
+    fixture_->ClearRequestLog();
+    Release(w.Label(LabelFor("/book/list6/")));
+    QVERIFY(WaitIdle(w));
+    Release(FormOf(w).NextPageLabel);
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(ListRequests(), (QStringList{"/book/list6/1.html", "/book/list6/2.html"}));
+  }
+
+  // The keyboard does what the mouse does: Tab reaches every list label,
+  // Enter and Space choose it, a focused label shows it has the focus, and
+  // Enter on a selected row or bookmark opens that book.
+  void keysChooseListsAndOpenBooks() {
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitIdle(w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    FormOf(w).KeywordEdit->setFocus();
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 200 && QApplication::focusWidget(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      reached.insert(QApplication::focusWidget());
+    }
+    for (const ListLabel& label : MainWindow::ListLabels())
+      QVERIFY2(reached.contains(w.Label(label)), label.objectName);
+
+    // A focused label looks different from the same label without focus.
+    ClickLabel* shown = w.Label(LabelFor("/book/list3/"));
+    FormOf(w).KeywordEdit->setFocus();
+    const QImage unfocused = shown->grab().toImage();
+    shown->setFocus();
+    QVERIFY(shown->hasFocus());
+    QVERIFY(shown->grab().toImage() != unfocused);
+
+    const struct {
+      const char* path;
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+    } choices[] = {{"/book/list3/", Qt::Key_Return, {}},
+                   {"/book/Topsize/", Qt::Key_Enter, Qt::KeypadModifier},
+                   {"/book/list9/", Qt::Key_Space, {}}};
+    for (const auto& c : choices) {
+      ClickLabel* label = w.Label(LabelFor(c.path));
+      label->setFocus();
+      fixture_->ClearRequestLog();
+      QTest::keyClick(label, c.key, c.modifiers);
+      QVERIFY2(WaitIdle(w), c.path);
+      QCOMPARE(ListRequests(), QStringList{QString(c.path) + "1.html"});
+      QCOMPARE(label->TextColor(), 255);
+    }
+
+    int opened = 0;
+    connect(&w, &MainWindow::bookOpened, this, [&] { ++opened; });
+    QTreeWidget* list = FormOf(w).BookListView;
+    QVERIFY(list->topLevelItemCount() > 2);
+    list->setFocus();
+    list->clearSelection();
+    list->setCurrentItem(nullptr);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(opened, 0);  // nothing selected, nothing opened
+    const struct {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+    } enters[] = {{Qt::Key_Return, {}}, {Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& e : enters) {
+      list->setCurrentItem(list->topLevelItem(2));
+      const int before = opened;
+      QTest::keyClick(list, e.key, e.modifiers);
+      QCOMPARE(opened, before + 1);
+      QCOMPARE(ToQt(Shared().CurrentBookId.Get()),
+               FormOf(w).BookIdListView->topLevelItem(2)->text(0));
+    }
+
+    w.ShowBookmarkedBook(777, U("书签之书"));
+    QListWidget* marks = FormOf(w).BookmarkListBox;
+    marks->setFocus();
+    marks->setCurrentRow(marks->count() - 1);
+    for (const auto& e : enters) {
+      const int before = opened;
+      Shared().CurrentBookId.Set({});
+      QTest::keyClick(marks, e.key, e.modifiers);
+      QCOMPARE(opened, before + 1);
+      QCOMPARE(ToQt(Shared().CurrentBookId.Get()), QString("777"));
+    }
+  }
+
+  // A search answered with one book's page has no pages: every paging
+  // control says so and nothing is requested.
+  void aOneBookSearchAnswerLeavesNothingToPage() {
+    MainWindow& w = StartWindow();
+    QVERIFY(WaitIdle(w));
+    Release(FormOf(w).NextPageLabel);  // the ranking list on page 2
+    QVERIFY(WaitIdle(w));
+    FormOf(w).TitleRadio->setChecked(true);
+    FormOf(w).KeywordEdit->setText(
+        QString::fromUtf8(sample_site::kTitleKeyword.data(), sample_site::kTitleKeyword.size()));
+    QTest::mouseClick(FormOf(w).SearchButton, Qt::LeftButton);
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(Rows(w), 1);
+    QCOMPARE(FormOf(w).PageCounterLabel->text(), QString());
+
+    fixture_->ClearRequestLog();
+    FormOf(w).PageJumpEdit->setText("2");
+    const struct {
+      QWidget* control;
+      const char* message;
+    } cases[] = {{FormOf(w).FirstPageLabel, "已经是首页了!"},
+                 {FormOf(w).PrevPageLabel, "已经是首页了!"},
+                 {FormOf(w).NextPageLabel, "已经是尾页了!"},
+                 {FormOf(w).LastPageLabel, "已经是尾页了!"},
+                 {FormOf(w).GoButton, "已经是尾页了!"}};
+    for (const auto& c : cases) {
+      fixture_->seam().Clear();
+      if (c.control == FormOf(w).GoButton)
+        QTest::mouseClick(FormOf(w).GoButton, Qt::LeftButton);
+      else
+        Release(c.control);
+      QCOMPARE(int(fixture_->seam().Messages().size()), 1);
+      QCOMPARE(fixture_->seam().Messages().back().text, U(c.message));
+    }
+    QTest::qWait(50);
+    QVERIFY(ListRequests().isEmpty());
+    QCOMPARE(Rows(w), 1);
   }
 
   void siteErrorPageShowsTheMessageBeforeIdle() {

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -41,6 +42,8 @@
 #include "site_fixture.h"
 #include "site_paths.h"
 #include "store/known_folders.h"
+
+#include <sstream>
 
 namespace {
 
@@ -824,6 +827,71 @@ class TestReaderWindow : public QObject {
     QVERIFY(main.isVisible());
     QVERIFY(reader_->isVisible());
     QVERIFY(!RunHotKeyCallback(before + 2));
+  }
+
+  // A capital Z typed into one of the program's own edit boxes is typed,
+  // through the application shortcut here and as the X11 grab hands the
+  // press on; elsewhere the key still hides both windows.
+  void shiftZInAnEditBoxTypesZ() {
+    MainWindow main;
+    main.show();
+    const int before = HotKeyCallbackCount();
+    SetCurrentBook(kLongBookId);
+    reader_ = new ReaderWindow(&main);
+    QCOMPARE(HotKeyCallbackCount(), before + 1);
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QLineEdit* keyword = FormOf(main).KeywordEdit;
+    keyword->clear();
+    keyword->setFocus();
+    QTest::keyClick(keyword, 'Z', Qt::ShiftModifier);
+    QCOMPARE(keyword->text(), QString("Z"));
+    QVERIFY(main.isVisible());
+    QVERIFY(reader_->isVisible());
+    QVERIFY(!PressHotKey(before + 1));
+    QCOMPARE(keyword->text(), QString("ZZ"));
+    QVERIFY(main.isVisible());
+    QVERIFY(reader_->isVisible());
+    // A read-only box or a list with the focus: the key hides and shows.
+    for (QWidget* focus : {static_cast<QWidget*>(FormOf(main).BookListView),
+                           static_cast<QWidget*>(FormOf(main).KeywordEdit)}) {
+      keyword->setReadOnly(focus == keyword);
+      focus->setFocus();
+      QVERIFY(PressHotKey(before + 1));
+      QVERIFY(!main.isVisible());
+      QVERIFY(!reader_->isVisible());
+      QVERIFY(RunHotKeyCallback(before + 1));
+      QVERIFY(main.isVisible());
+    }
+    QCOMPARE(keyword->text(), QString("ZZ"));
+  }
+
+  // "boss-key = off" turns the key off: a reader registers nothing and the
+  // key leaves the windows where they are.
+  void theBossKeyCanBeTurnedOff() {
+    QWidget main;
+    main.show();
+    const int before = HotKeyCallbackCount();
+    SetHotKeyEnabled(false);
+    SetCurrentBook(kLongBookId);
+    reader_ = new ReaderWindow(&main);
+    SetHotKeyEnabled(true);
+    QCOMPARE(HotKeyCallbackCount(), before);
+    reader_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(reader_));
+    QTest::keyClick(reader_, Qt::Key_Z, Qt::ShiftModifier);
+    QVERIFY(main.isVisible());
+    QVERIFY(reader_->isVisible());
+  }
+
+  // A key that another program holds is said once, not at every reader.
+  void aRefusedKeyIsReportedOnce() {
+    std::ostringstream first, second;
+    QVERIFY(ReportHotKeyRefused(first));
+    QVERIFY(first.str().find("Shift+Z") != std::string::npos);
+    QVERIFY(first.str().find("boss-key") != std::string::npos);
+    QVERIFY(!ReportHotKeyRefused(second));
+    QCOMPARE(second.str(), std::string());
   }
 
   // Run under xvfb-run (QT_QPA_PLATFORM=xcb) with xdotool: the key pressed

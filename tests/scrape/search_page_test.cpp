@@ -15,6 +15,16 @@ TEST(SearchPage, AddressEncodesTheKeyword) {
             "http://h/modules/article/search.php?searchtype=author&searchkey=%B6%B7");
 }
 
+TEST(SearchPage, PageAddressAddsThePageNumberAfterTheFirst) {
+  const GbkText search = SearchAddress("http://h", "author", "斗"_gbk);
+  const struct {
+    long long page;
+    const char* tail;
+  } cases[] = {{1, ""}, {2, "&page=2"}, {17, "&page=17"}, {0, "&page=0"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(SearchPageAddress(search, c.page), search + c.tail) << c.page;
+}
+
 TEST(SearchPage, ResultListIsCutLikeACategoryPage) {
   const GbkText page = ReadFixturePage("search_list.html");
   const SearchPage result = ScrapeSearchPage(page);

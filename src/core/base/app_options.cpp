@@ -1,5 +1,6 @@
 #include "base/app_options.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -192,6 +193,7 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
   for (const ConfigEntry& entry : file.text.entries) {
     bool known = false;
     for (const Address* address : addresses) known = known || entry.key == address->key;
+    known = known || entry.key == "boss-key";
     if (known) {
       fromFile[entry.key] = &entry;
     } else {
@@ -231,6 +233,18 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
   }
 
   AppOptions options;
+  if (fromFile.contains("boss-key")) {
+    const ConfigEntry& entry = *fromFile["boss-key"];
+    std::string value = entry.value;
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (value == "off") {
+      options.bossKey = false;
+    } else if (value != "shift+z") {
+      // A key the reader cannot take is said, and the usual key kept.
+      err << "tavelin: " << file.path << ":" << entry.line << ": boss-key '" << Shown(entry.value)
+          << "' is neither Shift+Z nor off; Shift+Z is used" << std::endl;
+    }
+  }
   // With no site address anywhere, the built-in sample site: a first run
   // opens a reader that works.
   options.demo = line.Has("--demo") || site.value.empty();

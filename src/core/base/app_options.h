@@ -14,6 +14,9 @@ struct AppOptions {
   // The built-in sample site serves the site and the notice server: --demo
   // was given, or no site address at all.
   bool demo = false;
+  // The key that hides and shows the windows: the configuration file's
+  // "boss-key = off" turns it off, "boss-key = Shift+Z" (the default) keeps it.
+  bool bossKey = true;
 };
 
 // Reads --site-url, --notice-url, --asset-url and --demo. Each address comes

@@ -12,6 +12,11 @@ GbkText SearchAddress(std::string_view siteBaseUrl, std::string_view searchField
          "&searchkey=" + FormEncode(keyword);
 }
 
+GbkText SearchPageAddress(std::string_view searchAddress, long long page) {
+  if (page == 1) return GbkText(searchAddress);
+  return GbkText(searchAddress) + "&page=" + NumberToText(page);
+}
+
 SearchShape SearchPageShape(std::string_view page) {
   return FindText(page, "管理</a>"_gbk) != -1 ? SearchShape::kSingleBook : SearchShape::kResultList;
 }

@@ -17,6 +17,12 @@ enum class SearchShape {
 GbkText SearchAddress(std::string_view siteBaseUrl, std::string_view searchField,
                       std::string_view keyword);
 
+// Page `page` of the result list that `searchAddress` (a SearchAddress)
+// answers: the search address itself for page 1, as the search form sends it,
+// and the address with "&page=" + the number for any other page, as the
+// site's own page links give it.
+GbkText SearchPageAddress(std::string_view searchAddress, long long page);
+
 // kSingleBook when the page holds "管理</a>" (exact bytes), else kResultList;
 // an empty page is a result list.
 SearchShape SearchPageShape(std::string_view page);

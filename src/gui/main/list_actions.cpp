@@ -1,6 +1,7 @@
 // Opening a book from the book list or the bookmark list, and the tip that
 // shows a whole cell of the narrow book list columns.
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -64,6 +65,22 @@ void MainWindow::ShowCellTip(const QPoint& viewportPos) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Enter (or the keypad's) on a selected row or item opens it, as a double
+  // click does; with nothing selected it opens nothing.
+  if (event->type() == QEvent::KeyPress &&
+      (watched == ui_->BookListView || watched == ui_->BookmarkListBox)) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (watched == ui_->BookListView) {
+        const QTreeWidgetItem* item = ui_->BookListView->currentItem();
+        if (item && item->isSelected()) OpenBookFromList();
+      } else {
+        const QListWidgetItem* item = ui_->BookmarkListBox->currentItem();
+        if (item && item->isSelected()) OpenBookFromBookmark();
+      }
+      return true;
+    }
+  }
   if (watched == ui_->BookListView->viewport()) {
     if (event->type() == QEvent::MouseMove) {
       ShowCellTip(static_cast<QMouseEvent*>(event)->position().toPoint());

@@ -45,13 +45,14 @@ class ListLoad final {
     GbkText keyword;
     if (!Write([&](MainWindow& window, Ui::MainWindow& ui) {
           window.listState_->Clear();
-          keyword = FromQt(ui.KeywordEdit->text());
           ui.SearchButton->setEnabled(false);
           ui.SearchButton->setText(ToQt("搜索中"_gbk));
           ui.LoadingPanel->show();
           if (kind == ListKind::kSearch) {
-            address = SearchAddress(Shared().SiteBaseUrl.Get(), FromQt(ui.SearchFieldEdit->text()),
-                                    FromQt(ui.KeywordEdit->text()));
+            // The search made last, at the current page: paging through a
+            // search asks for its pages, not for what the box holds now.
+            keyword = window.search_.keyword;
+            address = SearchPageAddress(window.search_.address, Shared().CurrentPage.load());
           } else {
             address = ListPageAddress(FromQt(ui.ListUrlEdit->text()), Shared().CurrentPage.load());
           }
@@ -61,10 +62,12 @@ class ListLoad final {
     if (fetch.stopped) return;
     std::size_t rows = 0;
     bool counted = false;
+    bool counterSeen = false;
     const ListWalkEnd end =
         fetch.ok() ? WalkListPage(fetch.page, kind,
                                   {.counter =
                                        [&](const ListPageCounter& c) {
+                                         counterSeen = true;
                                          counted = !c.pageNumber.empty() || !c.pageCount.empty();
                                          return ShowCounter(c);
                                        },
@@ -75,6 +78,11 @@ class ListLoad final {
                                        }})
                    : ListWalkEnd::kDone;
     if (end == ListWalkEnd::kSiteError) ReportSiteError();
+    // A search answered with one book's page (it has no counter) leaves
+    // nothing to page; a result list is paged like any list.
+    if (kind == ListKind::kSearch && fetch.ok()) {
+      Write([&](MainWindow& window, Ui::MainWindow&) { window.search_.oneBook = !counterSeen; });
+    }
     // A page that did not come, or a search that found nothing, is said in
     // the list area instead of leaving an empty list without a word.
     if (!fetch.ok()) {

@@ -49,6 +49,9 @@ void MainWindow::ApplyInitialState() {
   for (int column = 0; column < 5; ++column)
     ui_->BookListView->header()->resizeSection(column, widths[column]);
   ui_->BookListView->viewport()->installEventFilter(this);
+  // Enter opens the selected book as a double click does.
+  ui_->BookListView->installEventFilter(this);
+  ui_->BookmarkListBox->installEventFilter(this);
   for (QWidget* hidden :
        {static_cast<QWidget*>(ui_->LoadingPanel), static_cast<QWidget*>(ui_->SearchFieldEdit),
         static_cast<QWidget*>(ui_->BookIdListView)})
@@ -64,6 +67,9 @@ void MainWindow::ApplyInitialState() {
 
 void MainWindow::ConnectHandlers() {
   for (const ListLabel& label : ListLabels()) {
+    // Reached with Tab and chosen with Enter or Space; a click leaves the
+    // focus where it was.
+    Label(label)->setFocusPolicy(Qt::TabFocus);
     connect(Label(label), &ClickLabel::released, this, [this, &label] { ShowListLabel(label); });
   }
   connect(ui_->FirstPageLabel, &ClickLabel::released, this, &MainWindow::ShowFirstPage);

@@ -91,12 +91,22 @@ class MainWindow final : public QWidget {
   void ApplyInitialState();
   void MovePage(int page);
   bool RefuseWhenEmpty(const GbkText& message);
+  bool RefuseOneBookAnswer(const GbkText& message);
   void ShowCellTip(const QPoint& viewportPos);
 
   std::unique_ptr<Ui::MainWindow> ui_;
   AccountPanels* accountPanels_ = nullptr;
   LoadStateBar* listState_ = nullptr;  // what the last list load came to, over the list
   ListKind lastListKind_ = ListKind::kRanking;
+  // The search the paging controls move through, from a search until a
+  // category or ranking label is chosen again.
+  struct PagedSearch {
+    bool active = false;
+    bool oneBook = false;  // answered with one book's page: nothing to page
+    GbkText address;       // SearchAddress of the search (its first page)
+    GbkText keyword;       // as typed for it
+  };
+  PagedSearch search_;
   TickerDriver* mainTicker_ = nullptr;
   std::atomic<int> listGeneration_{0};
   JobHandle listJob_;

@@ -43,6 +43,7 @@ void MainWindow::ShowListLabel(const ListLabel& label) {
   ui_->BookIdListView->clear();
   Shared().BrowseMode.Set(label.category ? "分类阅读"_gbk : "排行阅读"_gbk);
   Shared().CurrentPage = 1;
+  search_.active = false;  // paging moves through this list again
   ui_->PageCounterLabel->setText(QString());
   Label(label)->SetTextColor(255);
   for (const ListLabel& other : ListLabels()) {

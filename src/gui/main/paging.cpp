@@ -1,4 +1,6 @@
-// Moving through the pages of the list chosen last.
+// Moving through the pages of the list chosen last, or of the search made
+// since: a search that gave a result list is paged with the site's page
+// parameter, under the same rules.
 #include <cmath>
 
 #include "base/desktop_seam.h"
@@ -28,11 +30,20 @@ bool MainWindow::RefuseWhenEmpty(const GbkText& message) {
   return true;
 }
 
+// Shows `message` and returns true when the search being paged was answered
+// with one book's page, which has no other pages.
+bool MainWindow::RefuseOneBookAnswer(const GbkText& message) {
+  if (!search_.active || !search_.oneBook) return false;
+  ShowPagingMessage(message);
+  return true;
+}
+
 // The common move: the loader of the list's kind, fresh list views, the new
 // page number, and the load started.
 void MainWindow::MovePage(int page) {
-  const ListKind kind =
-      Shared().BrowseMode.Get() == "分类阅读"_gbk ? ListKind::kCategory : ListKind::kRanking;
+  const ListKind kind = search_.active                                ? ListKind::kSearch
+                        : Shared().BrowseMode.Get() == "分类阅读"_gbk ? ListKind::kCategory
+                                                                      : ListKind::kRanking;
   ui_->BookListView->clear();
   ui_->BookIdListView->clear();
   Shared().CurrentPage = page;
@@ -41,6 +52,7 @@ void MainWindow::MovePage(int page) {
 
 void MainWindow::ShowFirstPage() {
   if (RefuseWhenEmpty("现在不能输入,请搜索书籍后再选择跳转的页数"_gbk)) return;
+  if (RefuseOneBookAnswer("已经是首页了!"_gbk)) return;
   MovePage(1);
 }
 
@@ -48,12 +60,14 @@ void MainWindow::ShowLastPage() {
   // The last page as the site counted it; a list without a page count has
   // only the page shown, so the first page is loaded as before.
   if (RefuseWhenEmpty("现在不能输入,请搜索书籍后再选择跳转的页数"_gbk)) return;
+  if (RefuseOneBookAnswer("已经是尾页了!"_gbk)) return;
   const int last = TextToInteger(Shared().PageCountText.Get());
   MovePage(last >= 1 ? last : 1);
 }
 
 void MainWindow::ShowPreviousPage() {
   if (RefuseWhenEmpty(NoPagingMessage())) return;
+  if (RefuseOneBookAnswer("已经是首页了!"_gbk)) return;
   const int page = Shared().CurrentPage;
   if (page > 1) {
     MovePage(page - 1);
@@ -64,6 +78,7 @@ void MainWindow::ShowPreviousPage() {
 
 void MainWindow::ShowNextPage() {
   if (RefuseWhenEmpty(NoPagingMessage())) return;
+  if (RefuseOneBookAnswer("已经是尾页了!"_gbk)) return;
   const double count = TextToNumber(Shared().PageCountText.Get());
   const int page = Shared().CurrentPage;
   if (page > count || std::fabs(page - count) < kNumberTolerance) {
@@ -75,6 +90,7 @@ void MainWindow::ShowNextPage() {
 
 void MainWindow::JumpToPage() {
   if (RefuseWhenEmpty(NoPagingMessage())) return;
+  if (RefuseOneBookAnswer("已经是尾页了!"_gbk)) return;
   const GbkText countText = Shared().PageCountText.Get();
   const double wanted = TextToNumber(FromQt(ui_->PageJumpEdit->text()));
   const double count = TextToNumber(countText);

@@ -1,8 +1,11 @@
 // The search bar: a keyword, title or author, and the search button.
 #include "base/desktop_seam.h"
 #include "base/gbk_literal.h"
+#include "base/shared_state.h"
 #include "gui/kit/click_label.h"
+#include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
+#include "scrape/search_page.h"
 #include "ui_MainWindow.h"
 
 void MainWindow::SearchClicked() {
@@ -20,5 +23,12 @@ void MainWindow::SearchClicked() {
   ui_->BookIdListView->clear();
   ui_->PageCounterLabel->setText(QString());
   ui_->SearchFieldEdit->setText(QString::fromLatin1(field));
+  // From here the paging controls move through this search's pages.
+  const GbkText keyword = FromQt(ui_->KeywordEdit->text());
+  search_ = {.active = true,
+             .oneBook = false,
+             .address = SearchAddress(Shared().SiteBaseUrl.Get(), field, keyword),
+             .keyword = keyword};
+  Shared().CurrentPage = 1;
   StartListLoad(ListKind::kSearch);
 }

@@ -14,6 +14,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <iosfwd>
+
+// Whether the key is wanted at all (the configuration file's "boss-key =
+// off" turns it off). While off, registrations get 0 and grab nothing.
+void SetHotKeyEnabled(bool enabled);
+bool HotKeyEnabled();
 
 // Registers Shift+Z for `window`: returns the new identifier (number of
 // callbacks so far + 1) on success, 0 when the key cannot be had (then the
@@ -30,3 +36,16 @@ int HotKeyCallbackCount();
 // Runs the callback of registration `id` as the key would (an identifier
 // without a callback does nothing). Returns whether one ran.
 bool RunHotKeyCallback(int id);
+
+// What a press of the key does for registration `id`: when an editable text
+// field of one of the program's own windows has the keyboard focus (the
+// keyword box, the login boxes), the press is typed into it as a capital Z
+// and the windows stay as they are; otherwise the callback runs. Returns
+// whether the callback ran.
+bool PressHotKey(int id);
+
+// Says once per run, on `err`, that the key could not be grabbed because
+// another program holds it; later calls say nothing. Returns whether it
+// wrote. Standard error rather than a message box: the refusal comes back
+// with every reader window, and the reader works without the key.
+bool ReportHotKeyRefused(std::ostream& err);
