@@ -376,10 +376,11 @@ class TestReaderWindow : public QObject {
     QVERIFY(w.ReaderMenu().isVisible());
     QTest::mouseRelease(inner, Qt::RightButton, {}, QPoint(40, 40));
     w.ReaderMenu().hide();
+    // The menu's own items in their order, then ours after a separator.
     QStringList texts;
     for (QAction* action : w.ReaderMenu().actions()) texts << action->text();
     QCOMPARE(texts, QStringList({U("设置书签"), U("上一章"), U("下一章"), U("回简介"), U("关于"),
-                                 U("Tavelin博客")}));
+                                 U("Tavelin博客"), QString(), U("关闭老板键(Shift+Z)")}));
 
     // The tip: not over the first item at first (that answer is the start
     // value), then each new item's title, hidden below the last item and
@@ -882,6 +883,34 @@ class TestReaderWindow : public QObject {
     QTest::keyClick(reader_, Qt::Key_Z, Qt::ShiftModifier);
     QVERIFY(main.isVisible());
     QVERIFY(reader_->isVisible());
+  }
+
+  void theReaderMenuTurnsTheBossKeyOff() {
+    QWidget main;
+    main.show();
+    SetHotKeyEnabled(true);
+    SetCurrentBook(kLongBookId);
+    reader_ = new ReaderWindow(&main);
+    QAction* off = reader_->ReaderMenu().findChild<QAction*>("BossKeyOffAction");
+    QVERIFY(off && off->isEnabled());
+    reader_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(reader_));
+    // The key works until the menu turns it off, and not after.
+    QTest::keyClick(reader_, Qt::Key_Z, Qt::ShiftModifier);
+    QVERIFY(WaitFor([&] { return !main.isVisible() && !reader_->isVisible(); }, 3000));
+    reader_->show();
+    main.show();
+    reader_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(reader_));
+    off->trigger();
+    QVERIFY(!HotKeyEnabled());
+    QTest::keyClick(reader_, Qt::Key_Z, Qt::ShiftModifier);
+    QTest::qWait(100);
+    QVERIFY(main.isVisible());
+    QVERIFY(reader_->isVisible());
+    emit reader_->ReaderMenu().aboutToShow();
+    QVERIFY(!off->isEnabled());
+    SetHotKeyEnabled(true);
   }
 
   // A key that another program holds is said once, not at every reader.

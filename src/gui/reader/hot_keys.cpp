@@ -48,6 +48,15 @@ bool HotKeyEnabled() {
   return State().enabled;
 }
 
+void TurnHotKeyOff() {
+  HotKeyState& state = State();
+  state.enabled = false;
+  UngrabShiftZ();
+  delete state.shortcut;
+  state.shortcut = nullptr;
+  state.servedId = 0;
+}
+
 bool PressHotKey(int id) {
   if (QWidget* field = FocusedTextField()) {
     // The grab took the key from the field: it gets the Z it was typed for.

@@ -21,6 +21,11 @@
 void SetHotKeyEnabled(bool enabled);
 bool HotKeyEnabled();
 
+// Turns the key off for the rest of the run (the reader menu's "关闭老板键"):
+// the grab or shortcut goes at once, so Shift+Z reaches whatever has the
+// focus, and later readers register nothing.
+void TurnHotKeyOff();
+
 // Registers Shift+Z for `window`: returns the new identifier (number of
 // callbacks so far + 1) on success, 0 when the key cannot be had (then the
 // list is unchanged).

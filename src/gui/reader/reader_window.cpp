@@ -124,6 +124,14 @@ void ReaderWindow::BuildReaderMenu() {
     action->setObjectName(item.objectName);
     if (item.action) connect(action, &QAction::triggered, this, item.action);
   }
+  // Beside the menu's own items: Shift+Z off for the rest of the run.
+  menu_->addSeparator();
+  QAction* bossKeyOff = menu_->addAction(QString::fromUtf8("关闭老板键(Shift+Z)"));
+  bossKeyOff->setObjectName("BossKeyOffAction");
+  connect(bossKeyOff, &QAction::triggered, this, [] { TurnHotKeyOff(); });
+  connect(menu_, &QMenu::aboutToShow, bossKeyOff,
+          [bossKeyOff] { bossKeyOff->setEnabled(HotKeyEnabled()); });
+  bossKeyOff->setEnabled(HotKeyEnabled());
 }
 
 void ReaderWindow::PrepareChapterView() {
