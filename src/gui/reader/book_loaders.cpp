@@ -18,6 +18,7 @@
 #include "gui/kit/load_state_bar.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
+#include "gui/reader/reader_book.h"
 #include "gui/reader/reader_loads.h"
 #include "gui/reader/reader_window.h"
 #include "net/http_read_file.h"
@@ -123,7 +124,7 @@ void ReaderLoad::LoadBookInfoPage() const {
         window.book_.udmDownloadUrl = info.udmDownloadUrl;
         window.book_.jarDownloadUrl = info.jarDownloadUrl;
         // The reader opened last is the one the shared values describe.
-        window.PublishBook();
+        PublishBook(window.book_);
       }))
     return;
 
@@ -208,7 +209,7 @@ void ReaderLoad::LoadChapterPage(int generation) const {
         number = item ? item->data(Qt::UserRole).toLongLong() : -1;
         chapterListUrl = window.book_.chapterListUrl;
         window.book_.chapterId = NumberToText(number);
-        window.PublishBook();
+        PublishBook(window.book_);
         window.chapterState_->Clear();
       }) ||
       overtaken)

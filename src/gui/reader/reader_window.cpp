@@ -176,7 +176,7 @@ void ReaderWindow::ConnectHandlers() {
       {ui_->PictureButton5, BookDownload::kJar}};
   for (const auto& [button, which] : downloads) {
     connect(button, &QPushButton::clicked, this, [this, which = which] {
-      PublishBook();
+      PublishBook(book_);
       OpenBookDownload(which, Shared());
     });
   }
@@ -196,20 +196,10 @@ void ReaderWindow::RetryFailedLoad() {
   }
 }
 
-void ReaderWindow::PublishBook() const {
-  Shared().CurrentBookId.Set(book_.id);
-  Shared().CurrentBookUrl.Set(book_.url);
-  Shared().ChapterListUrl.Set(book_.chapterListUrl);
-  Shared().TxtDownloadUrl.Set(book_.txtDownloadUrl);
-  Shared().UdmDownloadUrl.Set(book_.udmDownloadUrl);
-  Shared().JarDownloadUrl.Set(book_.jarDownloadUrl);
-  Shared().CurrentChapterId.Set(book_.chapterId);
-}
-
 void ReaderWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // The reader used last is the one the shared values describe.
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) PublishBook();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) PublishBook(book_);
 }
 
 void ReaderWindow::resizeEvent(QResizeEvent* event) {

@@ -16,6 +16,7 @@
 
 #include "base/gbk_text.h"
 #include "base/job.h"
+#include "gui/reader/reader_book.h"
 
 namespace Ui {
 class ReaderWindow;
@@ -24,19 +25,6 @@ class LoadStateBar;
 class QMenu;
 class QWebEngineView;
 class TickerDriver;
-
-// The book a reader shows. Each reader keeps its own: two open readers never
-// load or bookmark each other's book. The program-wide values (Shared())
-// follow the reader that was opened or used last.
-struct ReaderBook {
-  GbkText id;
-  GbkText url;             // the information page
-  GbkText chapterListUrl;  // from the information page
-  GbkText txtDownloadUrl;
-  GbkText udmDownloadUrl;
-  GbkText jarDownloadUrl;
-  GbkText chapterId;  // the chapter read last
-};
 
 class ReaderWindow final : public QWidget {
   Q_OBJECT
@@ -113,8 +101,6 @@ class ReaderWindow final : public QWidget {
   void StartChapterLoad();
   void StartBookLoad();
   void ToggleBothWindows();
-  // Makes the program-wide book values this reader's.
-  void PublishBook() const;
 
   std::unique_ptr<Ui::ReaderWindow> ui_;
   ReaderBook book_;
