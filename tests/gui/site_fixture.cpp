@@ -19,7 +19,10 @@
 #include "sample_site.h"
 #include "test_paths.h"
 
-SiteFixture::SiteFixture() : site_(std::make_unique<sample_site::SampleSite>()) {
+SiteFixture::SiteFixture() : SiteFixture(sample_site::SampleSiteOptions()) {}
+
+SiteFixture::SiteFixture(const sample_site::SampleSiteOptions& options)
+    : site_(std::make_unique<sample_site::SampleSite>(options)) {
   // Every folder the reader may touch lies in the temporary home.
   const QByteArray home = home_.path().toLocal8Bit();
   setenv("HOME", home.constData(), 1);

@@ -14,11 +14,14 @@
 
 namespace sample_site {
 class SampleSite;
-}
+struct SampleSiteOptions;
+}  // namespace sample_site
 
 class SiteFixture final {
  public:
   SiteFixture();
+  // A site with a catalogue of its own (a book of ten thousand chapters).
+  explicit SiteFixture(const sample_site::SampleSiteOptions& options);
   ~SiteFixture();
 
   sample_site::SampleSite& site() { return *site_; }

@@ -9,9 +9,12 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QTextCursor>
 #include <QUrl>
 #include <QWebEngineView>
+
+#include <vector>
 
 #include "base/gbk_literal.h"
 #include "base/shared_state.h"
@@ -41,6 +44,25 @@ QString ToEditText(const GbkText& text) {
   result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   result.remove(QLatin1Char('\r'));
   return result;
+}
+
+// Rows handed to the window in one write: small enough that a write stays
+// far below a frame, large enough that a list of a hundred thousand
+// chapters takes a few hundred writes.
+constexpr std::size_t kChapterRowBatch = 500;
+
+struct ChapterRowBatch {
+  QStringList titles;
+  std::vector<int> numbers;
+};
+
+// Appends the rows of `batch` to the end of `list` (window thread).
+void AddChapterRows(QListWidget& list, const ChapterRowBatch& batch) {
+  for (qsizetype i = 0; i < batch.titles.size(); ++i) {
+    auto* item = new QListWidgetItem(batch.titles[i]);
+    item->setData(Qt::UserRole, batch.numbers[static_cast<std::size_t>(i)]);
+    list.addItem(item);
+  }
 }
 
 }  // namespace
@@ -160,24 +182,30 @@ void ReaderLoad::LoadChapterListPage() const {
     return;
   const PageFetch fetch = FetchPage(chapterListUrl, /*plainGet=*/true);
   if (fetch.stopped || StopRequested()) return;
-  // Chapters appear volume by volume while the page is cut.
+  // Chapters appear batch by batch while the page is cut. Titles are decoded
+  // and converted here, so that the window thread only adds the rows; each
+  // batch is one short write, and the window answers (paints, scrolls,
+  // takes clicks) between two batches, however long the list.
   std::size_t chapters = 0;
-  for (const GbkText& volume : ChapterListVolumes(fetch.page)) {
-    const std::vector<ChapterLink> links = CutChapterLinks(volume);
-    chapters += links.size();
+  ChapterRowBatch batch;
+  auto addBatch = [&] {
     bool overtaken = false;
-    if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
-          if (!(overtaken = !current(window))) {
-            for (const ChapterLink& link : links) {
-              auto* item = new QListWidgetItem(ToQt(DecodeCharacterReferences(link.title)));
-              item->setData(Qt::UserRole, link.number);
-              ui.ChapterListBox->addItem(item);
-            }
-          }
-        }) ||
-        overtaken)
-      return;
+    const bool written = Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
+      if (!(overtaken = !current(window))) AddChapterRows(*ui.ChapterListBox, batch);
+    });
+    batch.titles.clear();
+    batch.numbers.clear();
+    return written && !overtaken;
+  };
+  for (const GbkText& volume : ChapterListVolumes(fetch.page)) {
+    for (const ChapterLink& link : CutChapterLinks(volume)) {
+      batch.titles.append(ToQt(DecodeCharacterReferences(link.title)));
+      batch.numbers.push_back(link.number);
+      ++chapters;
+      if (batch.numbers.size() >= kChapterRowBatch && !addBatch()) return;
+    }
   }
+  if (!batch.numbers.empty() && !addBatch()) return;
   // Only a list that came with chapters reads "下载完成".
   const GbkText failure = !fetch.ok()     ? fetch.failure
                           : chapters == 0 ? "页面中没有章节列表"_gbk

@@ -100,6 +100,9 @@ void ReaderWindow::ApplyInitialState() {
   listState_ = new LoadStateBar(ui_->ChapterPanel, "ChapterListLoadState");
   chapterState_ = new LoadStateBar(ui_->ReadingView, "ChapterLoadState");
   chapterTipTimer_.setObjectName(QString::fromUtf8("时钟1"));  // ChapterTipTimer, stopped
+  // One line of text per chapter: the list lays out tens of thousands of rows
+  // without measuring each one.
+  ui_->ChapterListBox->setUniformItemSizes(true);
   ui_->ChapterListBox->setMouseTracking(true);
   ui_->ChapterListBox->viewport()->installEventFilter(this);
 }
