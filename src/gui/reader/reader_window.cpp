@@ -140,6 +140,12 @@ void ReaderWindow::BuildReaderMenu() {
 void ReaderWindow::PrepareChapterView() {
   chapterView_ = ui_->ChapterView;
   chapterView_->setPage(NewReadingPage(chapterView_));
+  // The page is made ready now, before the window has a native window: the
+  // view's drawing surface (a child drawn through the graphics stack) then
+  // exists when the window is first shown, and the window is made for it
+  // once. Made at the first chapter instead, it would make the shown window
+  // give up its native window for a new one, in the middle of that load.
+  chapterView_->page()->runJavaScript(QString());
   // The engine's own context menu never shows: right clicks open the reader
   // menu (also those the reading page itself swallows, caught below).
   chapterView_->setContextMenuPolicy(Qt::NoContextMenu);
