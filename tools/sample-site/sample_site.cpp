@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/form_encoding.h"
-#include "random.h"
 #include "base/charset.h"
+#include "base/form_encoding.h"
 #include "base/gbk_literal.h"
+#include "random.h"
 
 namespace sample_site {
 namespace {
@@ -365,10 +365,11 @@ SiteAnswer SampleSite::Answer(std::string_view target, std::string_view cookieHe
     auto file = NoticeFile(path.substr(kNoticeFolder.size()), baseUrl);
     return file ? Page(*file, kPlainText) : NotFound(baseUrl);
   }
+  if (path == kAddChaptersPath) return AnswerAddChapters(query);
   if (path == kDownloadPathOnly) {
     auto id = StrictNumber(QueryValue(query, "id"));
-    const Book* book = id ? catalogue_.FindBook(*id) : nullptr;
-    if (book == nullptr) return NotFound(baseUrl);
+    const std::optional<Book> book = id ? ServedBook(*id) : std::nullopt;
+    if (!book) return NotFound(baseUrl);
     std::string type = QueryValue(query, "type");
     if (type != "txt" && type != "udm" && type != "jar") type = "txt";
     SiteAnswer answer = Page(WholeBookText(catalogue_, *book), kPlainText);
@@ -384,8 +385,8 @@ SiteAnswer SampleSite::Answer(std::string_view target, std::string_view cookieHe
       // "/book/<id>.html"
       if (rest.size() > 5 && rest.substr(rest.size() - 5) == ".html") {
         auto id = StrictNumber(rest.substr(0, rest.size() - 5));
-        const Book* book = id ? catalogue_.FindBook(*id) : nullptr;
-        if (book != nullptr) return Page(BookInfoPage(catalogue_, *book, baseUrl));
+        const std::optional<Book> book = id ? ServedBook(*id) : std::nullopt;
+        if (book) return Page(BookInfoPage(catalogue_, *book, baseUrl));
       }
       return NotFound(baseUrl);
     }
@@ -411,8 +412,8 @@ SiteAnswer SampleSite::Answer(std::string_view target, std::string_view cookieHe
     if (parts.size() < 2 || parts.size() > 3) return NotFound(baseUrl);
     auto group = StrictNumber(parts[0]);
     auto id = StrictNumber(parts[1]);
-    const Book* book = id ? catalogue_.FindBook(*id) : nullptr;
-    if (book == nullptr || !group || *group != book->id / 1000) return NotFound(baseUrl);
+    const std::optional<Book> book = id ? ServedBook(*id) : std::nullopt;
+    if (!book || !group || *group != book->id / 1000) return NotFound(baseUrl);
     std::string file = parts.size() == 3 ? parts[2] : std::string();
     if (cover) {
       if (file != std::to_string(book->id) + "s.png") return NotFound(baseUrl);
@@ -427,6 +428,38 @@ SiteAnswer SampleSite::Answer(std::string_view target, std::string_view cookieHe
     return Page(ChapterPage(catalogue_, *book, index, hostile, baseUrl));
   }
   return NotFound(baseUrl);
+}
+
+int SampleSite::AddChapters(int bookId, int count) {
+  const Book* book = catalogue_.FindBook(bookId);
+  if (book == nullptr || count < 1 || count > kMaxAddedChapters) return -1;
+  std::lock_guard<std::mutex> lock(mutex_);
+  int& added = addedChapters_[bookId];
+  if (added + count > kMaxAddedChapters) return -1;
+  added += count;
+  return book->chapterCount + added;
+}
+
+std::optional<Book> SampleSite::ServedBook(int bookId) const {
+  const Book* book = catalogue_.FindBook(bookId);
+  if (book == nullptr) return std::nullopt;
+  Book served = *book;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (auto added = addedChapters_.find(bookId); added != addedChapters_.end())
+    served.chapterCount += added->second;
+  return served;
+}
+
+SiteAnswer SampleSite::AnswerAddChapters(const std::map<std::string, GbkText>& query) {
+  auto id = StrictNumber(QueryValue(query, "book"));
+  auto count = StrictNumber(QueryValue(query, "count"));
+  const int chapters = id && count ? AddChapters(*id, *count) : -1;
+  SiteAnswer answer =
+      Page(chapters < 0 ? GbkText("unknown book or count out of range\n")
+                        : std::to_string(*id) + " " + std::to_string(chapters) + "\n",
+           kPlainText);
+  if (chapters < 0) answer.status = id && !catalogue_.FindBook(*id) ? 404 : 400;
+  return answer;
 }
 
 SiteAnswer SampleSite::AnswerSearch(const std::map<std::string, GbkText>& query,

@@ -39,6 +39,10 @@
 //   unless SetVersionInfo says otherwise.
 // - The search interval rule (a second search within the interval gets the
 //   error page) is off unless searchIntervalSeconds is set.
+// - AddChapters (or the path "/sample/add-chapters?book=ID&count=N" on the
+//   running site) makes a book longer while the site runs: its chapter list
+//   page, information page, chapter pages and whole-book download serve the
+//   new chapters; category lists and rankings keep the generated counts.
 
 #include <atomic>
 #include <condition_variable>
@@ -102,6 +106,11 @@ struct SiteAnswer final {
   std::vector<std::pair<std::string, std::string>> headers;  // e.g. Set-Cookie
 };
 
+// The most chapters AddChapters adds to one book in all.
+inline constexpr int kMaxAddedChapters = 100000;
+// The path on the running site that adds chapters: ?book=ID&count=N.
+inline constexpr std::string_view kAddChaptersPath = "/sample/add-chapters";
+
 class SampleSite final {
  public:
   explicit SampleSite(SampleSiteOptions options = {});
@@ -134,6 +143,15 @@ class SampleSite final {
   void SetPercentEncodeAccountAnswers(bool on);
   void SetVersionInfo(VersionInfo info);
 
+  // Adds `count` (1 to kMaxAddedChapters) chapters at the end of the book,
+  // made up like the others, and gives the book's new chapter count; -1 for
+  // an unknown book or a count out of range (nothing changes then). A book
+  // never grows beyond kMaxAddedChapters chapters more than it was made with.
+  int AddChapters(int bookId, int count);
+  // The book as served now: the catalogue's book with the chapters added
+  // since the start; nothing for an unknown id.
+  std::optional<Book> ServedBook(int bookId) const;
+
   // Every request since the start (or the last ClearRequestLog), in order.
   std::vector<LoggedRequest> RequestLog() const;
   void ClearRequestLog();
@@ -165,6 +183,8 @@ class SampleSite final {
   std::string NewSession(const GbkText& userName);
   SiteAnswer AccountAnswer(GbkText page) const;
 
+  SiteAnswer AnswerAddChapters(const std::map<std::string, GbkText>& query);
+
   const SampleSiteOptions options_;
   const Catalogue catalogue_;
 
@@ -173,6 +193,7 @@ class SampleSite final {
   std::vector<LoggedRequest> log_;
   std::map<GbkText, Member> members_;
   std::map<std::string, GbkText> sessions_;  // cookie value -> user name
+  std::map<int, int> addedChapters_;         // book id -> chapters added
   std::uint64_t sessionCounter_ = 0;
   std::optional<std::chrono::steady_clock::time_point> lastSearch_;
   int searchIntervalSeconds_ = 0;

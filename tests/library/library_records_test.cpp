@@ -1,0 +1,253 @@
+// What the library keeps: books and the shelf, progress, chapter lists and
+// their check state, kept chapters, downloads, settings.
+
+#include <cmath>
+
+#include "library/chapter_lists.h"
+#include "library/downloads.h"
+#include "library/kept_chapters.h"
+#include "library/library_settings.h"
+#include "library/reading_progress.h"
+#include "library/shelf_books.h"
+#include "library_test_env.h"
+
+namespace {
+
+BookRecord Book(const BookKey& key, const GbkText& title) {
+  BookRecord book;
+  book.key = key;
+  book.title = title;
+  book.author = "作者"_gbk;
+  book.coverUrl = key.site + "/files/article/image/10/" + key.bookId + "/" + key.bookId + "s.png";
+  return book;
+}
+
+std::vector<ChapterRow> Chapters(int count, bool withVolume = false) {
+  std::vector<ChapterRow> rows;
+  if (withVolume) rows.push_back({true, "", "第一卷 起"_gbk, -1});
+  for (int i = 0; i < count; ++i)
+    rows.push_back(
+        {false, std::to_string(1000000 + i), "第"_gbk + std::to_string(i + 1) + "章"_gbk, 99});
+  return rows;
+}
+
+}  // namespace
+
+TEST_F(LibraryTest, ReadingAddingAndRemovingBooks) {
+  ASSERT_TRUE(AddToShelf(*store_, Book(kBookA, "青灯夜雨录"_gbk)));
+  now_ += 10;
+  ASSERT_TRUE(NoteBookRead(*store_, Book(kBookB, "石上听泉"_gbk)));
+  ASSERT_TRUE(NoteBookRead(*store_, Book(kBookOtherSite, "别站的书"_gbk)));
+
+  auto a = FindBook(*store_, kBookA);
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(a->title, "青灯夜雨录"_gbk);
+  EXPECT_TRUE(a->onShelf);
+  EXPECT_EQ(a->addedAt, 1'700'000'000);
+  EXPECT_EQ(a->lastReadAt, 0);  // added, never read
+
+  // Reading it later: the read time moves, the added time stays, an empty
+  // author keeps the stored one.
+  now_ += 10;
+  BookRecord again = Book(kBookA, "青灯夜雨录(新)"_gbk);
+  again.author.clear();
+  ASSERT_TRUE(NoteBookRead(*store_, again));
+  a = FindBook(*store_, kBookA);
+  EXPECT_EQ(a->title, "青灯夜雨录(新)"_gbk);
+  EXPECT_EQ(a->author, "作者"_gbk);
+  EXPECT_EQ(a->addedAt, 1'700'000'000);
+  EXPECT_EQ(a->lastReadAt, 1'700'000'020);
+
+  std::vector<BookRecord> shelf = ShelfBooks(*store_);
+  ASSERT_EQ(shelf.size(), 3u);
+  EXPECT_EQ(shelf[0].key, kBookA);  // read last
+
+  // Off the shelf, the progress stays.
+  ASSERT_TRUE(SaveProgress(*store_, kBookB, {"1000003", "第四章"_gbk, 3, 0.25, 0}));
+  ASSERT_TRUE(RemoveFromShelf(*store_, kBookB));
+  shelf = ShelfBooks(*store_);
+  ASSERT_EQ(shelf.size(), 2u);
+  EXPECT_FALSE(FindBook(*store_, kBookB)->onShelf);
+  EXPECT_TRUE(LoadProgress(*store_, kBookB).has_value());
+  EXPECT_TRUE(RemoveFromShelf(*store_, {"http://nowhere", "1"}));
+  EXPECT_FALSE(FindBook(*store_, {"http://nowhere", "1"}).has_value());
+}
+
+TEST_F(LibraryTest, ProgressRoundTripsAndKeepsItsValuesInRange) {
+  EXPECT_FALSE(LoadProgress(*store_, kBookA).has_value());
+  const ReadingProgress first{"1000012", "第十三章 夜雨"_gbk, 12, 0.375, 0};
+  ASSERT_TRUE(SaveProgress(*store_, kBookA, first));
+  auto loaded = LoadProgress(*store_, kBookA);
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(loaded->chapterId, "1000012");
+  EXPECT_EQ(loaded->chapterTitle, first.chapterTitle);
+  EXPECT_EQ(loaded->chapterIndex, 12);
+  EXPECT_DOUBLE_EQ(loaded->fraction, 0.375);
+  EXPECT_EQ(loaded->updatedAt, 1'700'000'000);
+  EXPECT_FALSE(LoadProgress(*store_, kBookOtherSite).has_value());
+
+  struct {
+    double fraction;
+    int index;
+    double storedFraction;
+    int storedIndex;
+  } const cases[] = {
+      {1.5, 3, 1.0, 3}, {-0.2, -4, 0.0, 0}, {std::nan(""), 2, 0.0, 2}, {1.0, 0, 1.0, 0}};
+  for (const auto& c : cases) {
+    now_ += 5;
+    ASSERT_TRUE(SaveProgress(*store_, kBookA, {"1", "t", c.index, c.fraction, 0}));
+    loaded = LoadProgress(*store_, kBookA);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_DOUBLE_EQ(loaded->fraction, c.storedFraction) << c.fraction;
+    EXPECT_EQ(loaded->chapterIndex, c.storedIndex) << c.index;
+    EXPECT_EQ(loaded->updatedAt, now_.load());
+  }
+}
+
+TEST_F(LibraryTest, ChapterListIsReplacedWholeAndCountsNewChapters) {
+  EXPECT_EQ(ChapterCheck(*store_, kBookA).state, ChapterCheckState::State::kNeverChecked);
+
+  ASSERT_TRUE(StoreChapterList(*store_, kBookA, Chapters(3, true), ListSeenBy::kReader));
+  std::vector<ChapterRow> rows = StoredChapterList(*store_, kBookA);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_TRUE(rows[0].volume);
+  EXPECT_EQ(rows[0].chapterIndex, -1);
+  EXPECT_EQ(rows[0].title, "第一卷 起"_gbk);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(rows[i + 1].volume);
+    EXPECT_EQ(rows[i + 1].chapterIndex, i);  // from the order, not from the caller
+    EXPECT_EQ(rows[i + 1].chapterId, std::to_string(1000000 + i));
+  }
+  ChapterCheckState check = ChapterCheck(*store_, kBookA);
+  EXPECT_EQ(check.state, ChapterCheckState::State::kChecked);
+  EXPECT_EQ(check.chapterCount, 3);
+  EXPECT_EQ(check.newChapters, 0);
+
+  // A check brings a longer list: the difference is new.
+  now_ += 100;
+  ASSERT_TRUE(StoreChapterList(*store_, kBookA, Chapters(7), ListSeenBy::kCheck));
+  EXPECT_EQ(StoredChapterList(*store_, kBookA).size(), 7u);
+  check = ChapterCheck(*store_, kBookA);
+  EXPECT_EQ(check.chapterCount, 7);
+  EXPECT_EQ(check.countAtRead, 3);
+  EXPECT_EQ(check.newChapters, 4);
+  EXPECT_EQ(check.checkedAt, now_.load());
+
+  // A failed check is its own state: not "nothing new", and the list stays.
+  now_ += 100;
+  ASSERT_TRUE(RecordCheckFailure(*store_, kBookA, "站点返回错误 HTTP 500"_gbk));
+  check = ChapterCheck(*store_, kBookA);
+  EXPECT_EQ(check.state, ChapterCheckState::State::kFailed);
+  EXPECT_EQ(check.failure, "站点返回错误 HTTP 500"_gbk);
+  EXPECT_EQ(check.checkedAt, now_.load());
+  EXPECT_EQ(StoredChapterList(*store_, kBookA).size(), 7u);
+  EXPECT_EQ(LastCheckTime(*store_, kBookA), now_.load());
+
+  // The next good check clears the failure; the reader reading the list
+  // sees every chapter.
+  ASSERT_TRUE(StoreChapterList(*store_, kBookA, Chapters(8), ListSeenBy::kCheck));
+  EXPECT_EQ(ChapterCheck(*store_, kBookA).state, ChapterCheckState::State::kChecked);
+  EXPECT_EQ(ChapterCheck(*store_, kBookA).newChapters, 5);
+  ASSERT_TRUE(StoreChapterList(*store_, kBookA, Chapters(8), ListSeenBy::kReader));
+  EXPECT_EQ(ChapterCheck(*store_, kBookA).newChapters, 0);
+  // A shorter list never gives a negative count.
+  ASSERT_TRUE(StoreChapterList(*store_, kBookA, Chapters(2), ListSeenBy::kCheck));
+  EXPECT_EQ(ChapterCheck(*store_, kBookA).newChapters, 0);
+
+  // A book whose first check failed has no list and is failed, not new.
+  ASSERT_TRUE(RecordCheckFailure(*store_, kBookB, "无法连接站点"_gbk));
+  EXPECT_EQ(ChapterCheck(*store_, kBookB).state, ChapterCheckState::State::kFailed);
+  EXPECT_TRUE(StoredChapterList(*store_, kBookB).empty());
+}
+
+TEST_F(LibraryTest, KeptChapterIsNeverReplacedByAnEmptyText) {
+  const GbkText text = "　　夜雨打在青灯上。\n　　他合上了书。"_gbk;
+  ASSERT_TRUE(KeepChapter(*store_, kBookA, "1000001", "第二章"_gbk, text));
+  GbkText error;
+  EXPECT_FALSE(KeepChapter(*store_, kBookA, "1000001", "第二章"_gbk, "", &error));
+  EXPECT_NE(error, "");
+  auto kept = FindKeptChapter(*store_, kBookA, "1000001");
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->text, text);
+  EXPECT_EQ(kept->title, "第二章"_gbk);
+  EXPECT_EQ(kept->keptAt, 1'700'000'000);
+
+  // A text with zero bytes and any GBK bytes comes back byte for byte.
+  const GbkText odd("a\0b\x81\x40\xfe", 6);
+  ASSERT_TRUE(KeepChapter(*store_, kBookA, "1000001", "新"_gbk, odd));
+  EXPECT_EQ(FindKeptChapter(*store_, kBookA, "1000001")->text, odd);
+  EXPECT_FALSE(KeepChapter(*store_, kBookA, "1000002", "空"_gbk, ""));
+  EXPECT_FALSE(FindKeptChapter(*store_, kBookA, "1000002").has_value());
+}
+
+TEST_F(LibraryTest, KeptChapterCountsAndTheWholeList) {
+  EXPECT_FALSE(WholeListKept(*store_, kBookA));  // no list at all
+  ASSERT_TRUE(StoreChapterList(*store_, kBookA, Chapters(3, true), ListSeenBy::kReader));
+  EXPECT_FALSE(WholeListKept(*store_, kBookA));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(WholeListKept(*store_, kBookA)) << i;
+    ASSERT_TRUE(KeepChapter(*store_, kBookA, std::to_string(1000000 + i), "t", "text"));
+  }
+  EXPECT_EQ(KeptChapterCount(*store_, kBookA), 3);
+  EXPECT_TRUE(WholeListKept(*store_, kBookA));
+  // The same chapter ids in another book do not count for this one.
+  EXPECT_EQ(KeptChapterCount(*store_, kBookOtherSite), 0);
+  ASSERT_TRUE(StoreChapterList(*store_, kBookOtherSite, Chapters(3), ListSeenBy::kReader));
+  EXPECT_FALSE(WholeListKept(*store_, kBookOtherSite));
+  // A longer list is no longer wholly kept.
+  ASSERT_TRUE(StoreChapterList(*store_, kBookA, Chapters(4), ListSeenBy::kCheck));
+  EXPECT_FALSE(WholeListKept(*store_, kBookA));
+  ASSERT_TRUE(DropKeptChapters(*store_, kBookA));
+  EXPECT_EQ(KeptChapterCount(*store_, kBookA), 0);
+}
+
+TEST_F(LibraryTest, DownloadStateAndFailuresSurviveReopening) {
+  ASSERT_TRUE(SaveDownload(*store_, {kBookA, DownloadState::kRunning, 40, 12, 0}));
+  now_ += 1;
+  ASSERT_TRUE(SaveDownload(*store_, {kBookB, DownloadState::kDone, 10, 10, 0}));
+  now_ += 1;
+  ASSERT_TRUE(SaveDownload(*store_, {kBookOtherSite, DownloadState::kPaused, 5, 1, 0}));
+  ASSERT_TRUE(RecordChapterFailure(*store_, kBookA, "1000007", "无法连接站点"_gbk));
+  ASSERT_TRUE(RecordChapterFailure(*store_, kBookA, "1000007", "站点返回错误 HTTP 503"_gbk));
+  ASSERT_TRUE(RecordChapterFailure(*store_, kBookA, "1000009", "页面为空"_gbk));
+
+  store_.reset();  // the program quits mid-download
+  store_ = OpenStore();
+  ASSERT_NE(store_, nullptr);
+
+  std::vector<DownloadRecord> unfinished = UnfinishedDownloads(*store_);
+  ASSERT_EQ(unfinished.size(), 2u);
+  EXPECT_EQ(unfinished[0].key, kBookA);
+  EXPECT_EQ(unfinished[0].state, DownloadState::kRunning);
+  EXPECT_EQ(unfinished[0].total, 40);
+  EXPECT_EQ(unfinished[0].done, 12);
+  EXPECT_EQ(unfinished[1].key, kBookOtherSite);
+  EXPECT_EQ(unfinished[1].state, DownloadState::kPaused);
+  EXPECT_EQ(FindDownload(*store_, kBookB)->state, DownloadState::kDone);
+
+  std::vector<ChapterFailure> failures = ChapterFailures(*store_, kBookA);
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[0].chapterId, "1000007");
+  EXPECT_EQ(failures[0].attempts, 2);
+  EXPECT_EQ(failures[0].lastError, "站点返回错误 HTTP 503"_gbk);
+  EXPECT_EQ(failures[1].attempts, 1);
+
+  ASSERT_TRUE(ClearChapterFailure(*store_, kBookA, "1000007"));
+  EXPECT_EQ(ChapterFailures(*store_, kBookA).size(), 1u);
+  ASSERT_TRUE(SaveDownload(*store_, {kBookA, DownloadState::kCancelled, 40, 12, 0}));
+  EXPECT_EQ(UnfinishedDownloads(*store_).size(), 1u);
+  ASSERT_TRUE(DropDownload(*store_, kBookA));
+  EXPECT_FALSE(FindDownload(*store_, kBookA).has_value());
+  EXPECT_TRUE(ChapterFailures(*store_, kBookA).empty());
+}
+
+TEST_F(LibraryTest, SettingsHoldOneValuePerKey) {
+  EXPECT_EQ(FindSetting(*store_, "阅读字号"_gbk), std::nullopt);
+  ASSERT_TRUE(SaveSetting(*store_, "阅读字号"_gbk, "16"));
+  ASSERT_TRUE(SaveSetting(*store_, "阅读字号"_gbk, "18"));
+  ASSERT_TRUE(SaveSetting(*store_, "empty", ""));
+  EXPECT_EQ(FindSetting(*store_, "阅读字号"_gbk), "18");
+  EXPECT_EQ(FindSetting(*store_, "empty"), "");  // stored empty is not missing
+  ASSERT_TRUE(DropSetting(*store_, "阅读字号"_gbk));
+  EXPECT_EQ(FindSetting(*store_, "阅读字号"_gbk), std::nullopt);
+}
