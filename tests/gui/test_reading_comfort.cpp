@@ -388,10 +388,12 @@ class TestReadingComfort : public QObject {
 
   void theKeysAreListedInTheAboutBoxAndTheMenu() {
     AboutWindow about;
-    auto* keys = about.findChild<QLabel*>("KeysLabel");
+    auto* keys = about.findChild<QWidget*>("KeysPanel");
     QVERIFY(keys);
+    QStringList shown;
+    for (const QLabel* label : keys->findChildren<QLabel*>()) shown << label->text();
     for (const char* key : {"F11", "Ctrl+F", "Page Down", "Ctrl+0", "F2"})
-      QVERIFY2(keys->text().contains(key), key);
+      QVERIFY2(shown.join('\n').contains(key), key);
     QVERIFY(about.rect().contains(keys->geometry()));
     ReaderWindow& w = OpenLoaded(kLongBookId);
     for (const char* name : {"ReadingSettingsAction", "FindAction", "CopyAction",
