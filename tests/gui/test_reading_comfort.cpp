@@ -402,6 +402,23 @@ class TestReadingComfort : public QObject {
       QVERIFY2(action && !action->shortcut().isEmpty(), name);
     }
   }
+
+  // Not a check: pictures of each colour scheme for the documentation, taken
+  // when TAVELIN_SCREENSHOT_DIR names a folder.
+  void screenshotsOfTheSchemes() {
+    const QString folder = qEnvironmentVariable("TAVELIN_SCREENSHOT_DIR");
+    if (folder.isEmpty()) QSKIP("TAVELIN_SCREENSHOT_DIR is not set");
+    ReaderWindow& w = OpenLoaded(kLongBookId);
+    w.resize(900, 600);
+    QVERIFY(Read(w, 0));
+    for (const char* scheme : {"paper", "sepia", "night"}) {
+      ReadingSettings s;
+      s.scheme = scheme;
+      ReadingComfort::Instance().Change(s);
+      QTest::qWait(1500);
+      QVERIFY(w.grab().save(folder + "/reader-" + scheme + ".png"));
+    }
+  }
 };
 
 QTEST_MAIN(TestReadingComfort)
