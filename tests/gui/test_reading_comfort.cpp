@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -384,6 +385,25 @@ class TestReadingComfort : public QObject {
     QVERIFY(f.ChapterPanel->isVisible());
     QVERIFY(WaitFor([&] { return !w.isFullScreen(); }));
     QVERIFY(f.ChapterView->width() < w.width());
+  }
+
+  void theReaderShrinksToItsMinimumAndTheTextFollows() {
+    ReaderWindow& w = OpenLoaded(kLongBookId);
+    auto& f = FormOf(w);
+    QVERIFY(Read(w, 0));
+    const QSize screen = w.screen()->availableGeometry().size();
+    QVERIFY(w.width() <= std::max(screen.width(), w.minimumWidth()));
+    QVERIFY(w.height() <= std::max(screen.height(), w.minimumHeight()));
+    w.resize(200, 150);  // below the minimum: kept at the minimum
+    QCOMPARE(w.size(), w.minimumSize());
+    QVERIFY(w.minimumWidth() <= 683 && w.minimumHeight() <= 384);
+    // The reading view and the page stay inside the window, the column too.
+    QVERIFY(w.rect().contains(f.ReadingView->geometry()));
+    QVERIFY(f.ChapterView->width() > 100);
+    QVERIFY(WaitFor([&] {
+      return RunScript(f.ChapterView, "document.body.getBoundingClientRect().right").toDouble() <=
+             f.ChapterView->width();
+    }));
   }
 
   void theKeysAreListedInTheAboutBoxAndTheMenu() {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QScreen>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -226,6 +227,18 @@ void ReaderWindow::LayoutFullScreen() {
 
 void ReaderWindow::PrepareReadingComfort() {
   findBar_ = new PageFindBar(chapterView_, ui_->ReadingView);
+  // On a small or scaled screen (a device pixel ratio of 2 leaves 683x384
+  // of a 1366x768 screen) the reader starts inside the work area; the layout
+  // follows any size down to this minimum, the text column with it.
+  setMinimumSize(480, 340);
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    if (width() > area.width() || height() > area.height()) {
+      resize(std::max(minimumWidth(), std::min(width(), area.width())),
+             std::max(minimumHeight(), std::min(height(), area.height())));
+      move(area.topLeft());
+    }
+  }
   // The reader menu's own items stay first; these follow with their keys.
   struct Item {
     const char* objectName;
