@@ -12,17 +12,20 @@
 #include "gui/main/main_window.h"
 #include "gui/notices/about_window.h"
 #include "gui/reader/reader_window.h"
+#include "gui/reader/reading_settings_panel.h"
 #include "ui_AboutWindow.h"
 #include "ui_LoginPanel.h"
 #include "ui_MainWindow.h"
 #include "ui_MemberPanel.h"
 #include "ui_ReaderWindow.h"
+#include "ui_ReadingSettingsPanel.h"
 #include "ui_RegisterWindow.h"
 
 struct FormSeam {
   static Ui::MainWindow& Of(MainWindow& w) { return *w.ui_; }
   static Ui::ReaderWindow& Of(ReaderWindow& w) { return *w.ui_; }
   static Ui::AboutWindow& Of(AboutWindow& w) { return *w.ui_; }
+  static Ui::ReadingSettingsPanel& Of(ReadingSettingsPanel& w) { return *w.ui_; }
   static Ui::RegisterWindow& Of(RegisterWindow& w) { return *w.ui_; }
   static Ui::LoginPanel& Of(LoginPanel& w) { return *w.ui_; }
   static Ui::MemberPanel& Of(MemberPanel& w) { return *w.ui_; }

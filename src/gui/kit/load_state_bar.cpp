@@ -10,7 +10,10 @@ LoadStateBar::LoadStateBar(QWidget* area, const QString& objectName)
   setObjectName(objectName);
   setFrameShape(QFrame::StyledPanel);
   setAutoFillBackground(true);
-  setStyleSheet("LoadStateBar { background: #fff4e5; border: 1px solid #e0a040; }");
+  // Its own light colours, whatever the window's palette (a dark reader too).
+  setStyleSheet(
+      "LoadStateBar { background: #fff4e5; border: 1px solid #e0a040; }"
+      "LoadStateBar QLabel { color: #4a3000; }");
   text_->setObjectName(objectName + "Text");
   text_->setTextFormat(Qt::PlainText);
   text_->setWordWrap(false);

@@ -1,11 +1,36 @@
 #include "gui/notices/about_window.h"
 
+#include <QGridLayout>
+#include <QLabel>
+
 #include "gui/kit/text_convert.h"
+#include "gui/reader/reader_keys.h"
 #include "notices/about_texts.h"
 #include "ui_AboutWindow.h"
 
 AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent), ui_(new Ui::AboutWindow) {
   ui_->setupUi(this);
+  // Beside the form's texts, below them: the reader's keys, one a row.
+  auto* keys = new QWidget(this);
+  keys->setObjectName("KeysPanel");
+  auto* grid = new QGridLayout(keys);
+  grid->setContentsMargins(12, 0, 12, 0);
+  grid->setVerticalSpacing(2);
+  auto* heading = new QLabel(QString::fromUtf8("阅读快捷键："), keys);
+  grid->addWidget(heading, 0, 0, 1, 2);
+  const QStringList lines = ReaderKeysText().split('\n');
+  for (int row = 0; row < lines.size(); ++row) {
+    const QStringList parts = lines[row].split('\t');
+    for (int column = 0; column < parts.size() && column < 2; ++column) {
+      auto* label = new QLabel(parts[column], keys);
+      label->setTextFormat(Qt::PlainText);
+      grid->addWidget(label, row + 1, column);
+    }
+  }
+  keys->adjustSize();
+  grid->setGeometry(keys->rect());  // the rows get their widths before the box shows
+  keys->move(0, height());
+  resize(std::max(width(), keys->width()), height() + keys->height() + 8);
   setFixedSize(size());
   // The created handler: the texts are set whatever the form says.
   ui_->VersionLabel->setText(ToQt(AboutVersionText()));

@@ -52,6 +52,7 @@ void ReaderWindow::WriteMainTable(int reserve) {
 }
 
 void ReaderWindow::LayoutReaderWindow() {
+  if (fullScreen_) return LayoutFullScreen();
   WriteMainTable(panelHidden ? kPanelHiddenReserve : kPanelShownReserve);
 
   // The bottom row of the reading view. Away from the form's width the three
@@ -77,6 +78,7 @@ void ReaderWindow::TogglePanel() {
 void ReaderWindow::ShowInfoView() {
   // The chapter panel comes into view with the information, whatever
   // PanelHidden says; the next size change applies it again.
+  if (fullScreen_) LeaveFullScreen();
   ui_->ReadingView->hide();
   WriteMainTable(kPanelShownReserve);
 }

@@ -35,6 +35,7 @@ ReaderWindow::ReaderWindow(QWidget* mainWindow)
   BuildReaderMenu();
   PrepareChapterView();
   ConnectHandlers();
+  PrepareReadingComfort();
 
   // The creation steps.
   // The reading pages are the user's own: private, and their folder made with
@@ -252,6 +253,10 @@ bool ReaderWindow::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::ShortcutOverride:
       case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (IsReadingKey(*key)) {
+          event->accept();
+          return event->type() == QEvent::ShortcutOverride || HandleReadingKey(*key);
+        }
         if (key->modifiers() & ~Qt::KeypadModifier) break;
         const bool ours = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
                           key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -22,7 +22,10 @@ namespace Ui {
 class ReaderWindow;
 }
 class LoadStateBar;
+class PageFindBar;
+class QKeyEvent;
 class QMenu;
+class ReadingSettingsPanel;
 class QWebEngineView;
 class TickerDriver;
 
@@ -63,6 +66,16 @@ class ReaderWindow final : public QWidget {
   void RetryFailedLoad();
   void ShowReaderMenu();
 
+  // Reading comfort (reader_keys.cpp, night_palette.cpp): the text alone on
+  // the whole screen, finding text, the settings panel, the font size by
+  // steps (0 goes back to the default) and copying the page's selection.
+  void ToggleFullScreen();
+  bool InFullScreen() const { return fullScreen_; }
+  void ShowFindBar();
+  void ShowReadingSettings();
+  void StepFontSize(int steps);
+  void CopySelection();
+
   // Bookmarks.
   void SetBookmark();
   void OpenRecentChapter();
@@ -101,6 +114,15 @@ class ReaderWindow final : public QWidget {
   void StartChapterLoad();
   void StartBookLoad();
   void ToggleBothWindows();
+  void PrepareReadingComfort();
+  void ApplyReadingComfort();
+  static bool IsReadingKey(const QKeyEvent& key);
+  bool HandleReadingKey(const QKeyEvent& key);
+  void PageStep(const char* call, int chapterStep);
+  void LandAtEndIfAwaited();
+  void LayoutFullScreen();
+  void LeaveFullScreen();
+  void Escape();
 
   std::unique_ptr<Ui::ReaderWindow> ui_;
   ReaderBook book_;
@@ -121,4 +143,10 @@ class ReaderWindow final : public QWidget {
   std::atomic<int> chapterListGeneration_{0};
   QPointer<QWidget> mainWindow_;
   int hotKeyId_ = 0;
+  PageFindBar* findBar_ = nullptr;
+  QPointer<ReadingSettingsPanel> settingsPanel_;
+  // The reading page to show from its end (Page Up at the top of a chapter).
+  QString landAtEndFile_;
+  int landAtEndGeneration_ = 0;  // the chapter load that is to land there
+  bool fullScreen_ = false;
 };

@@ -10,6 +10,7 @@
 #include "base/desktop_seam.h"
 #include "base/shared_state.h"
 #include "gui/kit/text_convert.h"
+#include "gui/reader/page_comfort.h"
 #include "store/known_folders.h"
 
 namespace {
@@ -43,6 +44,12 @@ class ReadingPage final : public QWebEnginePage {
     return false;
   }
 
+  // Our reading script reports clicks on the page's colour and size links.
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
+                                const QString&) override {
+    TakePageComfortMessage(message);
+  }
+
   QWebEnginePage* createWindow(WebWindowType) override {
     auto* outside = new ReadingPage(profile(), this);
     // The first navigation of the new window is the link's address; the page
@@ -69,6 +76,8 @@ QWebEngineProfile* ReadingProfile() {
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
     settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, true);
+    // The reading settings: colours, font, spacing, width, selection.
+    InstallPageComfort(created);
     return created;
   }();
   return profile;

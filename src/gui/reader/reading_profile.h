@@ -2,7 +2,8 @@
 
 // Where reading pages are shown: one private (off the record) web profile
 // for every reader window, whose pages may load only the reading page files
-// of ChapterCacheDir and the reading assets, and run only their script.
+// of ChapterCacheDir and the reading assets, and run only their script and
+// ours (page_comfort.h: the reading settings).
 
 #include <QUrl>
 

@@ -1,0 +1,445 @@
+// The reading settings and keys on the real reader against the in-process
+// sample site: settings kept across runs and shown by the page, the whole
+// window dark with a dark scheme or a dark desktop, the keys in the web view
+// (screens, chapter ends, find, font size, full screen), and copying from a
+// page whose head forbids selecting.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "base/shared_state.h"
+#include "form_seam.h"
+#include "gui/notices/about_window.h"
+#include "gui/reader/page_find.h"
+#include "gui/reader/reader_keys.h"
+#include "gui/reader/reader_window.h"
+#include "gui/reader/reading_comfort.h"
+#include "gui/reader/reading_settings_panel.h"
+#include "sample_site.h"
+#include "scrape/reading_page.h"
+#include "site_facts.h"
+#include "site_fixture.h"
+#include "store/known_folders.h"
+#include "store/reading_settings.h"
+
+namespace {
+
+using sample_site::kLongBookId;
+
+QString U(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+void SetCurrentBook(int id) {
+  Shared().CurrentBookId.Set(std::to_string(id));
+  Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + "/book/" + std::to_string(id) + ".html");
+}
+
+QVariant RunScript(QWebEngineView* view, const QString& script) {
+  QVariant result;
+  bool done = false;
+  view->page()->runJavaScript(script, [&](const QVariant& value) {
+    result = value;
+    done = true;
+  });
+  WaitFor([&] { return done; });
+  return result;
+}
+
+QString Computed(QWebEngineView* view, const char* property) {
+  return RunScript(view, QString("getComputedStyle(document.body).%1").arg(property)).toString();
+}
+
+double ScrollY(QWebEngineView* view) {
+  return RunScript(view, "window.scrollY").toDouble();
+}
+
+double ScrollBottom(QWebEngineView* view) {
+  return RunScript(view, "document.scrollingElement.scrollHeight - window.innerHeight").toDouble();
+}
+
+// Where keys typed into the reading page arrive.
+QWidget* PageWidget(QWebEngineView* view) {
+  return view->focusProxy() ? view->focusProxy() : view;
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestReadingComfort : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<SiteFixture> fixture_;
+  QPointer<ReaderWindow> reader_;
+
+  ReaderWindow& OpenLoaded(int id) {
+    SetCurrentBook(id);
+    reader_ = new ReaderWindow;
+    ReaderWindow& w = *reader_;
+    [&] {
+      QVERIFY(WaitFor(
+          [&] { return FormOf(w).ChapterListBox->count() > 3 && w.TrackedJob().Finished(); }));
+    }();
+    return w;
+  }
+
+  static void Close(QPointer<ReaderWindow>& w) {
+    if (!w) return;
+    w->TrackedJob().WaitFinished(10000);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  static int ChapterNumber(ReaderWindow& w, int row) {
+    return FormOf(w).ChapterListBox->item(row)->data(Qt::UserRole).toInt();
+  }
+
+  static bool Shows(ReaderWindow& w, int row) {
+    const QString path = QString::fromStdString(ChapterCacheDir() + "/" +
+                                                ReadingPageFileName(ChapterNumber(w, row)));
+    return FormOf(w).ChapterView->url() == QUrl::fromLocalFile(path);
+  }
+
+  // Opens the chapter at `row` and waits until its page has loaded whole.
+  bool Read(ReaderWindow& w, int row) {
+    QSignalSpy loaded(FormOf(w).ChapterView, &QWebEngineView::loadFinished);
+    FormOf(w).ChapterListBox->setCurrentRow(row);
+    w.OpenSelectedChapter();
+    return WaitFor([&] { return Shows(w, row) && loaded.count() > 0; }) && WaitFor([&] {
+             return RunScript(FormOf(w).ChapterView, "document.readyState") == QVariant("complete");
+           });
+  }
+
+  static bool WaitForSettingsFile(const char* holding) {
+    return WaitFor(
+        [&] { return FileBytes(QString::fromStdString(ReadingSettingsFile())).contains(holding); });
+  }
+
+ private slots:
+  void init() { fixture_ = std::make_unique<SiteFixture>(); }
+  void cleanup() {
+    Close(reader_);
+    QTest::qWait(50);
+    fixture_.reset();
+  }
+
+  void settingsAreKeptForTheNextRunAndShownByThePage() {
+    {
+      ReaderWindow& w = OpenLoaded(kLongBookId);
+      QVERIFY(Read(w, 0));
+      // F2 in the page opens the panel.
+      QTest::keyClick(PageWidget(FormOf(w).ChapterView), Qt::Key_F2);
+      auto* panel = w.findChild<ReadingSettingsPanel*>();
+      QVERIFY(panel && panel->isVisible());
+      auto& p = FormOf(*panel);
+      p.SchemeBox->setCurrentIndex(p.SchemeBox->findData(QString("sepia")));
+      p.SizeBox->setValue(26);
+      p.ColumnWidthBox->setValue(30);
+      p.LineHeightBox->setValue(220);
+      // Shown at once on the open page.
+      QVERIFY(WaitFor([&] { return Computed(FormOf(w).ChapterView, "fontSize") == "26px"; }));
+      QTest::mouseClick(p.CloseButton, Qt::LeftButton);
+      Close(reader_);
+    }
+    QVERIFY(WaitForSettingsFile("column_width_em=30"));
+    const QByteArray file = FileBytes(QString::fromStdString(ReadingSettingsFile()));
+    QVERIFY2(file.contains("scheme=sepia") && file.contains("font_size_px=26"), file.constData());
+
+    // The next run reads the file: the page shows what was chosen.
+    ReadingComfort::Instance().Reload();
+    ReaderWindow& w = OpenLoaded(kLongBookId);
+    QVERIFY(Read(w, 1));
+    QWebEngineView* view = FormOf(w).ChapterView;
+    QCOMPARE(Computed(view, "backgroundColor"), QString("rgb(241, 228, 200)"));
+    QCOMPARE(Computed(view, "color"), QString("rgb(91, 70, 54)"));
+    QCOMPARE(Computed(view, "fontSize"), QString("26px"));
+    QCOMPARE(Computed(view, "maxWidth"), QString("780px"));  // 30 characters of 26px
+    QCOMPARE(Computed(view, "lineHeight"), QString("57.2px"));
+    // The paragraphs stand apart, each its own block.
+    QVERIFY(RunScript(view, "document.querySelectorAll('p.tavelin-paragraph').length").toInt() > 1);
+    // The page file itself is the reading page as ever.
+    const QByteArray page = FileBytes(
+        QString::fromStdString(ChapterCacheDir() + "/" + ReadingPageFileName(ChapterNumber(w, 1))));
+    QVERIFY(page.endsWith("</html>"));
+    QVERIFY(!page.contains("tavelin-comfort") && !page.contains("tavelin-paragraph"));
+  }
+
+  void thePagesOwnLinksAndTheFontKeysChangeTheSettings() {
+    ReaderWindow& w = OpenLoaded(kLongBookId);
+    QVERIFY(Read(w, 0));
+    QWebEngineView* view = FormOf(w).ChapterView;
+    QWidget* page = PageWidget(view);
+    ReadingComfort& comfort = ReadingComfort::Instance();
+    QCOMPARE(comfort.Settings(), ReadingSettings());
+
+    // The page's own row of colours and its three sizes.
+    RunScript(view, "SetColor(1); ChangeFont('fonts_big'); 1");
+    QVERIFY(WaitFor([&] { return comfort.Settings().scheme == "white"; }));
+    QVERIFY(WaitFor([&] { return comfort.Settings().fontSizePx == 22; }));
+    QCOMPARE(Computed(view, "backgroundColor"), QString("rgb(255, 255, 255)"));
+
+    // Ctrl++ (and Ctrl+=), Ctrl+- and Ctrl+0 in the page.
+    QTest::keyClick(page, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(comfort.Settings().fontSizePx, 24);
+    QTest::keyClick(page, Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(comfort.Settings().fontSizePx, 26);
+    QVERIFY(WaitFor([&] { return Computed(view, "fontSize") == "26px"; }));
+    QTest::keyClick(page, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(comfort.Settings().fontSizePx, 24);
+    QTest::keyClick(page, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(comfort.Settings().fontSizePx, kFontSizeDefaultPx);
+    QVERIFY(WaitFor([&] { return Computed(view, "fontSize") == "18px"; }));
+    QVERIFY(WaitForSettingsFile("font_size_px=18"));
+    // The menu shows the keys.
+    QAction* bigger = w.ReaderMenu().findChild<QAction*>("FontBiggerAction");
+    QVERIFY(bigger && bigger->shortcut().toString() == "Ctrl++");
+  }
+
+  void aDarkSchemeOrADarkDesktopDarkensTheWholeWindow() {
+    ReaderWindow& w = OpenLoaded(kLongBookId);
+    auto& f = FormOf(w);
+    const auto lightness = [](QWidget* widget, QPalette::ColorRole role) {
+      return widget->palette().color(role).lightness();
+    };
+    QVERIFY(lightness(f.ChapterListBox, QPalette::Base) > 200);
+
+    ReadingSettings night;
+    night.scheme = "night";
+    ReadingComfort::Instance().Change(night);
+    QVERIFY(lightness(&w, QPalette::Window) < 80);
+    QVERIFY(lightness(f.ChapterListBox, QPalette::Base) < 80);
+    QVERIFY(lightness(f.ChapterPanel, QPalette::WindowText) > 160);
+    QVERIFY(lightness(f.TitleValueLabel, QPalette::WindowText) > 160);
+
+    // Not chosen: the desktop decides.
+    qputenv("GTK_THEME", "Adwaita:dark");
+    ReadingComfort::Instance().Change(ReadingSettings());
+    QVERIFY(lightness(f.ChapterListBox, QPalette::Base) < 80);
+    qunsetenv("GTK_THEME");
+    ReadingSettings sepia;
+    sepia.scheme = "sepia";
+    ReadingComfort::Instance().Change(sepia);
+    QVERIFY(lightness(f.ChapterListBox, QPalette::Base) > 200);
+  }
+
+  void screensGoOnToTheNextChapterAndBackToThePreviousOnesEnd() {
+    ReaderWindow& w = OpenLoaded(kLongBookId);
+    QWebEngineView* view = FormOf(w).ChapterView;
+    QWidget* page = PageWidget(view);
+    // A large font makes the chapter longer than one screen.
+    ReadingSettings big;
+    big.fontSizePx = 40;
+    ReadingComfort::Instance().Change(big);
+    QVERIFY(Read(w, 1));
+    QVERIFY(ScrollBottom(view) > 100);
+
+    // Page Down moves a screen within the chapter; End goes to its end.
+    QTest::keyClick(page, Qt::Key_PageDown);
+    QVERIFY(WaitFor([&] { return ScrollY(view) > 0; }));
+    QVERIFY(Shows(w, 1));
+    QTest::keyClick(page, Qt::Key_Home);
+    QVERIFY(WaitFor([&] { return ScrollY(view) == 0; }));
+    QTest::keyClick(page, Qt::Key_End);
+    QVERIFY(WaitFor([&] { return ScrollY(view) >= ScrollBottom(view) - 2; }));
+
+    // Space at the end of the chapter goes on to the next one.
+    fixture_->ClearRequestLog();
+    QTest::keyClick(page, Qt::Key_Space);
+    QVERIFY(WaitFor([&] { return Shows(w, 2); }));
+    QCOMPARE(FormOf(w).ChapterListBox->currentRow(), 2);
+    const QString next = QString::number(ChapterNumber(w, 2)) + ".html";
+    QVERIFY2(fixture_->RequestedPaths().join(' ').contains(next),
+             qPrintable(fixture_->RequestedPaths().join(' ')));
+
+    // Page Up at the top goes back and lands at the previous chapter's end.
+    QVERIFY(WaitFor([&] {
+      return RunScript(view, "document.readyState") == QVariant("complete") && ScrollY(view) == 0;
+    }));
+    QTest::keyClick(page, Qt::Key_PageUp);
+    QVERIFY(WaitFor([&] { return Shows(w, 1); }));
+    const bool landed =
+        WaitFor([&] { return ScrollY(view) > 100 && ScrollY(view) >= ScrollBottom(view) - 2; });
+    QVERIFY2(landed, qPrintable(QString("%1 of %2").arg(ScrollY(view)).arg(ScrollBottom(view))));
+  }
+
+  void findCountsTheMatchesAndSteps() {
+    ReaderWindow& w = OpenLoaded(kLongBookId);
+    QWebEngineView* view = FormOf(w).ChapterView;
+    QVERIFY(Read(w, 0));
+    // A piece of the chapter's text that the page shows exactly twice.
+    const QString text = RunScript(view, "document.body.innerText").toString();
+    QString twice;
+    for (int i = 0; i + 3 <= text.size() && twice.isEmpty(); ++i) {
+      const QString piece = text.mid(i, 3);
+      if (piece.trimmed().size() < 3 || piece.contains(QChar(0xa0))) continue;
+      const int first = text.indexOf(piece);
+      const int second = text.indexOf(piece, first + 3);
+      if (second > 0 && text.indexOf(piece, second + 3) < 0 &&
+          text.indexOf(piece, first + 1) == second)
+        twice = piece;
+    }
+    QVERIFY2(!twice.isEmpty(), "no piece of text shown twice");
+
+    QTest::keyClick(PageWidget(view), Qt::Key_F, Qt::ControlModifier);
+    auto* bar = w.findChild<PageFindBar*>();
+    QVERIFY(bar && bar->isVisible());
+    auto* edit = bar->findChild<QLineEdit*>("FindEdit");
+    auto* count = bar->findChild<QLabel*>("FindCount");
+    QVERIFY(edit->hasFocus() || QApplication::focusWidget() == edit);
+    edit->setText(twice);  // Chinese comes through an input method, not keys
+    QVERIFY2(WaitFor([&] { return count->text() == "1/2"; }), qPrintable(count->text()));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(WaitFor([&] { return count->text() == "2/2"; }));
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+    QVERIFY(WaitFor([&] { return count->text() == "1/2"; }));
+    // Enter in the bar never went back to the information.
+    QVERIFY(FormOf(w).ReadingView->isVisible());
+    edit->setText(U("并无此句子"));
+    QVERIFY(WaitFor([&] { return count->text() == U("无匹配"); }));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+  }
+
+  void textCanBeSelectedAndCopiedAlthoughTheHeadForbidsIt() {
+    ReaderWindow& w = OpenLoaded(kLongBookId);
+    QWebEngineView* view = FormOf(w).ChapterView;
+    QVERIFY(Read(w, 0));
+    // The page's head says no: selecting, dragging and copying return false.
+    const QByteArray file = FileBytes(view->url().toLocalFile());
+    QVERIFY(file.contains("onselectstart=\"return false\""));
+    QCOMPARE(Computed(view, "userSelect"), QString("text"));
+    QCOMPARE(RunScript(view,
+                       "var e = new Event('selectstart', {cancelable: true, bubbles: true});"
+                       "document.querySelector('p.tavelin-paragraph').dispatchEvent(e);"
+                       "e.defaultPrevented")
+                 .toBool(),
+             false);
+
+    // A double click on a word of the text selects it; Ctrl+C copies it.
+    const QVariantList box =
+        RunScript(view,
+                  "var r = document.querySelector('p.tavelin-paragraph').getBoundingClientRect();"
+                  "[r.left + 60, r.top + 10]")
+            .toList();
+    QCOMPARE(box.size(), 2);
+    const QPoint at(box[0].toInt(), box[1].toInt());
+    QApplication::clipboard()->clear();
+    // Through the window, as the window system delivers a double click.
+    const QPoint inWindow = PageWidget(view)->mapTo(&w, at);
+    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, inWindow);
+    QTest::mouseDClick(w.windowHandle(), Qt::LeftButton, {}, inWindow);
+    QVERIFY(
+        WaitFor([&] { return !RunScript(view, "String(getSelection())").toString().isEmpty(); }));
+    const QString selected = RunScript(view, "String(getSelection())").toString();
+    QTest::keyClick(PageWidget(view), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(WaitFor([&] { return QApplication::clipboard()->text() == selected; }));
+
+    // The menu's copy does the same for a selection made otherwise.
+    RunScript(view,
+              "getSelection().selectAllChildren(document.querySelectorAll("
+              "'p.tavelin-paragraph')[1]); 1");
+    const QString paragraph = RunScript(view, "String(getSelection())").toString().trimmed();
+    QVERIFY(paragraph.size() > 5);
+    w.ReaderMenu().findChild<QAction*>("CopyAction")->trigger();
+    QVERIFY(WaitFor([&] { return QApplication::clipboard()->text().trimmed() == paragraph; }));
+  }
+
+  void fullScreenShowsTheTextAloneAndEscLeavesIt() {
+    ReaderWindow& w = OpenLoaded(kLongBookId);
+    auto& f = FormOf(w);
+    QVERIFY(Read(w, 0));
+    QTest::keyClick(PageWidget(f.ChapterView), Qt::Key_F11);
+    QVERIFY(w.InFullScreen());
+    QVERIFY(WaitFor([&] { return w.isFullScreen(); }));
+    QVERIFY(!f.ChapterPanel->isVisible());
+    QVERIFY(!f.NextChapterLabel->isVisible());
+    QVERIFY(WaitFor([&] { return f.ChapterView->width() == w.width(); }));
+    // The column stays centred in the wider view.
+    const double left =
+        RunScript(f.ChapterView, "document.body.getBoundingClientRect().left").toDouble();
+    const double right =
+        RunScript(f.ChapterView, "window.innerWidth - document.body.getBoundingClientRect().right")
+            .toDouble();
+    QVERIFY2(qAbs(left - right) < 20, qPrintable(QString("%1 %2").arg(left).arg(right)));
+
+    QTest::keyClick(PageWidget(f.ChapterView), Qt::Key_Escape);
+    QVERIFY(!w.InFullScreen());
+    QVERIFY(f.ChapterPanel->isVisible());
+    QVERIFY(WaitFor([&] { return !w.isFullScreen(); }));
+    QVERIFY(f.ChapterView->width() < w.width());
+  }
+
+  void theReaderShrinksToItsMinimumAndTheTextFollows() {
+    ReaderWindow& w = OpenLoaded(kLongBookId);
+    auto& f = FormOf(w);
+    QVERIFY(Read(w, 0));
+    const QSize screen = w.screen()->availableGeometry().size();
+    QVERIFY(w.width() <= std::max(screen.width(), w.minimumWidth()));
+    QVERIFY(w.height() <= std::max(screen.height(), w.minimumHeight()));
+    w.resize(200, 150);  // below the minimum: kept at the minimum
+    QCOMPARE(w.size(), w.minimumSize());
+    QVERIFY(w.minimumWidth() <= 683 && w.minimumHeight() <= 384);
+    // The reading view and the page stay inside the window, the column too.
+    QVERIFY(w.rect().contains(f.ReadingView->geometry()));
+    QVERIFY(f.ChapterView->width() > 100);
+    QVERIFY(WaitFor([&] {
+      return RunScript(f.ChapterView, "document.body.getBoundingClientRect().right").toDouble() <=
+             f.ChapterView->width();
+    }));
+  }
+
+  void theKeysAreListedInTheAboutBoxAndTheMenu() {
+    AboutWindow about;
+    auto* keys = about.findChild<QWidget*>("KeysPanel");
+    QVERIFY(keys);
+    QStringList shown;
+    for (const QLabel* label : keys->findChildren<QLabel*>()) shown << label->text();
+    for (const char* key : {"F11", "Ctrl+F", "Page Down", "Ctrl+0", "F2"})
+      QVERIFY2(shown.join('\n').contains(key), key);
+    QVERIFY(about.rect().contains(keys->geometry()));
+    ReaderWindow& w = OpenLoaded(kLongBookId);
+    for (const char* name : {"ReadingSettingsAction", "FindAction", "CopyAction",
+                             "FontSmallerAction", "FontDefaultAction", "FullScreenAction"}) {
+      QAction* action = w.ReaderMenu().findChild<QAction*>(name);
+      QVERIFY2(action && !action->shortcut().isEmpty(), name);
+    }
+  }
+
+  // Not a check: pictures of each colour scheme for the documentation, taken
+  // when TAVELIN_SCREENSHOT_DIR names a folder.
+  void screenshotsOfTheSchemes() {
+    const QString folder = qEnvironmentVariable("TAVELIN_SCREENSHOT_DIR");
+    if (folder.isEmpty()) QSKIP("TAVELIN_SCREENSHOT_DIR is not set");
+    ReaderWindow& w = OpenLoaded(kLongBookId);
+    w.resize(900, 600);
+    QVERIFY(Read(w, 0));
+    for (const char* scheme : {"paper", "sepia", "night"}) {
+      ReadingSettings s;
+      s.scheme = scheme;
+      ReadingComfort::Instance().Change(s);
+      QTest::qWait(1500);
+      QVERIFY(w.grab().save(folder + "/reader-" + scheme + ".png"));
+    }
+  }
+};
+
+QTEST_MAIN(TestReadingComfort)
+#include "test_reading_comfort.moc"
