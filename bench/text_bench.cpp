@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "base/caseless_search.h"
+#include "base/byte_search.h"
 #include "base/gbk_text.h"
 #include "scrape/markers.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "base/caseless_search.h"
+#include "base/byte_search.h"
 
 namespace {
 
@@ -75,25 +75,14 @@ size_t FindForward(std::string_view text, size_t from, size_t end, std::string_v
   const size_t n = sought.size();
   if (end < from || end - from < n) return std::string_view::npos;
   BoundaryWalker walker(text, from);
-  if (!ignoreCase) {
-    const char* base = text.data();
-    size_t pos = from;
-    while (pos + n <= end) {
-      const void* hit = memmem(base + pos, end - pos, sought.data(), n);
-      if (!hit) return std::string_view::npos;
-      const size_t at = static_cast<const char*>(hit) - base;
-      if (walker.IsBoundary(at)) return at;
-      pos = at + 1;
-    }
-    return std::string_view::npos;
-  }
-  // Ignoring case: a two-byte filter passes few starts; each is compared in
-  // full and then checked for being a character start.
-  const CaselessCandidates candidates(sought, true);
+  // A two-byte filter passes few starts; each is compared in full and then
+  // checked for being a character start.
+  const StartFilter starts(sought,
+                           ignoreCase ? LetterCase::kIgnoredInSingleBytes : LetterCase::kExact);
   for (size_t at = from;; ++at) {
-    at = candidates.Next(text, at, end);
+    at = starts.Next(text, at, end);
     if (at == std::string_view::npos) return at;
-    if (MatchesAt(text, at, sought, true) && walker.IsBoundary(at)) return at;
+    if (MatchesAt(text, at, sought, ignoreCase) && walker.IsBoundary(at)) return at;
   }
 }
 

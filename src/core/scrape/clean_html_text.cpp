@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "base/caseless_search.h"
+#include "base/byte_search.h"
 
 // The steps run one after another over the whole text, each copying what it
 // keeps into one of two buffers that take turns, so that a call allocates
@@ -96,7 +96,8 @@ class ForwardFinder {
       return hit_;
     asked_ = true;
     lastFrom_ = from;
-    hit_ = ignoreCase_ ? FindBytesIgnoringCase(text_, sought_, from) : text_.find(sought_, from);
+    hit_ =
+        ignoreCase_ ? FindBytesIgnoringCase(text_, sought_, from) : FindBytes(text_, sought_, from);
     return hit_;
   }
 

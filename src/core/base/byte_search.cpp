@@ -1,5 +1,6 @@
-#include "base/caseless_search.h"
+#include "base/byte_search.h"
 
+#include <array>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -17,73 +18,60 @@ constexpr unsigned char Fold(unsigned char b) {
 }
 
 // How often a byte is met in the site's pages, roughly: markup and blanks
-// often, letters fairly often, anything else (digits, rarer signs, the
-// halves of double-byte characters, of which there are many kinds) seldom.
-// Probes on seldom bytes let fewer starts through to the full comparison.
-int Commonness(unsigned char b) {
-  switch (b) {
-    case ' ':
-    case '<':
-    case '>':
-    case '"':
-    case '=':
-    case '/':
-    case '\r':
-    case '\n':
-    case '\t':
-      return 2;
-    default:
-      return IsLetter(b) ? 1 : 0;
+// often (2), letters fairly often (1), anything else (digits, rarer signs,
+// the halves of double-byte characters, of which there are many kinds)
+// seldom (0). Probes on seldom bytes let fewer starts through.
+constexpr std::array<unsigned char, 256> kCommonness = [] {
+  std::array<unsigned char, 256> commonness{};
+  for (int b = 0; b < 256; ++b) commonness[b] = IsLetter(static_cast<unsigned char>(b)) ? 1 : 0;
+  for (unsigned char b : {' ', '<', '>', '"', '=', '/', '\r', '\n', '\t'}) commonness[b] = 2;
+  return commonness;
+}();
+
+// Whether byte `at` of `sought` is a half of a double-byte character.
+bool InDoubleByte(std::string_view sought, size_t at) {
+  for (size_t j = 0; j <= at;) {
+    if (static_cast<unsigned char>(sought[j]) < 0x80) {
+      ++j;
+    } else {
+      if (at <= j + 1) return true;
+      j += 2;
+    }
   }
+  return false;
 }
 
 }  // namespace
 
-CaselessCandidates::CaselessCandidates(std::string_view sought, bool exactHalves)
-    : size_(sought.size()) {
-  // The first probe is the earliest of the least common bytes, the second
-  // the latest of the least common among the rest: far apart, so that the
-  // two seldom pass together by chance.
-  int best = 3;
+StartFilter::StartFilter(std::string_view sought, LetterCase letterCase) : size_(sought.size()) {
+  // The probes are the earliest and the latest of the least common bytes,
+  // far apart so that they seldom pass together by chance; when there is
+  // only one such byte, the other probe is the last byte (the first, when
+  // that one is the last). One pass, as a list row asks for many searches.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(sought.data());
+  unsigned char best = 3;
   for (size_t j = 0; j < size_; ++j) {
-    const int c = Commonness(sought[j]);
+    const unsigned char c = kCommonness[bytes[j]];
     if (c < best) {
       best = c;
       firstAt_ = j;
-    }
-  }
-  secondAt_ = firstAt_;
-  best = 3;
-  for (size_t j = 0; j < size_; ++j) {
-    const int c = Commonness(sought[j]);
-    if (j != firstAt_ && c <= best) {
-      best = c;
+      secondAt_ = j;
+    } else if (c == best) {
       secondAt_ = j;
     }
   }
-  // Which bytes fold: letters, except the halves of double-byte characters
-  // when those compare exactly.
+  if (secondAt_ == firstAt_) secondAt_ = firstAt_ + 1 < size_ ? size_ - 1 : 0;
   auto folds = [&](size_t at) {
-    if (!exactHalves) return IsLetter(sought[at]);
-    for (size_t j = 0; j < size_; ++j) {
-      if (static_cast<unsigned char>(sought[j]) >= 0x80) {
-        if (at == j || at == j + 1) return false;
-        ++j;
-      } else if (j == at) {
-        return IsLetter(sought[at]);
-      }
-    }
-    return false;
+    if (letterCase == LetterCase::kExact || !IsLetter(bytes[at])) return false;
+    return letterCase == LetterCase::kIgnored || !InDoubleByte(sought, at);
   };
-  const unsigned char first = sought[firstAt_];
-  const unsigned char second = sought[secondAt_];
   firstMask_ = folds(firstAt_) ? 0x20 : 0;
   secondMask_ = folds(secondAt_) ? 0x20 : 0;
-  firstByte_ = first | firstMask_;
-  secondByte_ = second | secondMask_;
+  firstByte_ = bytes[firstAt_] | firstMask_;
+  secondByte_ = bytes[secondAt_] | secondMask_;
 }
 
-size_t CaselessCandidates::Next(std::string_view text, size_t from, size_t end) const {
+size_t StartFilter::Next(std::string_view text, size_t from, size_t end) const {
   if (end > text.size() || end < size_ || from > end - size_) return std::string_view::npos;
   const size_t last = end - size_;  // the last start that leaves room
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -121,12 +109,23 @@ size_t CaselessCandidates::Next(std::string_view text, size_t from, size_t end) 
   return std::string_view::npos;
 }
 
+size_t FindBytes(std::string_view text, std::string_view sought, size_t from) {
+  if (from > text.size()) return std::string_view::npos;
+  if (sought.empty()) return from;
+  const StartFilter starts(sought, LetterCase::kExact);
+  for (size_t at = from;; ++at) {
+    at = starts.Next(text, at, text.size());
+    if (at == std::string_view::npos) return at;
+    if (std::memcmp(text.data() + at, sought.data(), sought.size()) == 0) return at;
+  }
+}
+
 size_t FindBytesIgnoringCase(std::string_view text, std::string_view sought, size_t from) {
   if (from > text.size()) return std::string_view::npos;
   if (sought.empty()) return from;
-  const CaselessCandidates candidates(sought, false);
+  const StartFilter starts(sought, LetterCase::kIgnored);
   for (size_t at = from;; ++at) {
-    at = candidates.Next(text, at, text.size());
+    at = starts.Next(text, at, text.size());
     if (at == std::string_view::npos) return at;
     size_t j = 0;
     while (j < sought.size() && Fold(text[at + j]) == Fold(sought[j])) ++j;

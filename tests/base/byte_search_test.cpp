@@ -1,4 +1,4 @@
-#include "base/caseless_search.h"
+#include "base/byte_search.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,11 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-// The plain definition: compare at every byte offset, letters folded.
-size_t ReferenceFindBytes(std::string_view text, std::string_view sought, size_t from) {
+// The plain definition: compare at every byte offset, letters folded or not.
+size_t ReferenceFindBytes(std::string_view text, std::string_view sought, size_t from,
+                          bool ignoreCase) {
   if (from > text.size()) return npos;
-  auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  auto fold = [&](unsigned char c) { return ignoreCase && c >= 'A' && c <= 'Z' ? c + 32 : c; };
   for (size_t at = from; at + sought.size() <= text.size(); ++at) {
     size_t j = 0;
     while (j < sought.size() && fold(text[at + j]) == fold(sought[j])) ++j;
@@ -53,7 +54,7 @@ TEST(FindBytesIgnoringCase, Cases) {
 
 // Random texts with many near misses; the text lies in a buffer of its exact
 // size so that a sanitizer build catches a read past its end.
-TEST(FindBytesIgnoringCase, AgreesWithThePlainComparison) {
+TEST(FindBytes, AgreesWithThePlainComparison) {
   const char alphabet[] = {'s', 'S', 'c', 'C', 't',    'T',    '@',    '`', '<', '/',
                            '-', '!', '>', ' ', '\x81', '\xD3', '\xF3', 'r', 'I', 'p'};
   std::mt19937 random(1234);
@@ -73,7 +74,10 @@ TEST(FindBytesIgnoringCase, AgreesWithThePlainComparison) {
     }
     const std::string_view view(text.data(), text.size());
     const size_t from = random() % (text.size() + 2);
-    ASSERT_EQ(FindBytesIgnoringCase(view, sought, from), ReferenceFindBytes(view, sought, from))
+    ASSERT_EQ(FindBytesIgnoringCase(view, sought, from),
+              ReferenceFindBytes(view, sought, from, true))
+        << "round " << round;
+    ASSERT_EQ(FindBytes(view, sought, from), ReferenceFindBytes(view, sought, from, false))
         << "round " << round;
   }
 }
@@ -81,30 +85,23 @@ TEST(FindBytesIgnoringCase, AgreesWithThePlainComparison) {
 // The filter alone: it passes every start where the text matches, and its
 // bounds are kept (the last start leaves room for the sought text; the end
 // given is respected, not the size of the text).
-TEST(CaselessCandidates, NeverDropsAMatchAndKeepsToItsEnd) {
+TEST(StartFilter, NeverDropsAMatchAndKeepsToItsEnd) {
   const std::string text = std::string(50, 'x') + "AbC" + std::string(50, 'x') + "aBc";
-  const CaselessCandidates filter("abc", false);
+  const StartFilter filter("abc", LetterCase::kIgnored);
   EXPECT_EQ(filter.Next(text, 0, text.size()), 50u);
   EXPECT_EQ(filter.Next(text, 51, text.size()), 103u);
   EXPECT_EQ(filter.Next(text, 51, text.size() - 1), npos) << "the second one ends past `end`";
   EXPECT_EQ(filter.Next(text, 104, text.size()), npos);
   EXPECT_EQ(filter.Next(text, 0, 2), npos) << "no room";
   // Halves of double-byte characters exact: "\x81a" is one character.
-  const std::string wide = std::string(40, 'x') +
-                           "\x81"
-                           "A" +
-                           "\x81"
-                           "a";
-  EXPECT_EQ(CaselessCandidates("\x81"
-                               "a",
-                               true)
-                .Next(wide, 0, wide.size()),
-            42u);
-  EXPECT_EQ(CaselessCandidates("\x81"
-                               "a",
-                               false)
-                .Next(wide, 0, wide.size()),
-            40u);
+  const std::string lead = "\x81";
+  const std::string wide = std::string(40, 'x') + lead + "A" + lead + "a";
+  const std::string sought = lead + "a";
+  EXPECT_EQ(StartFilter(sought, LetterCase::kIgnoredInSingleBytes).Next(wide, 0, wide.size()), 42u);
+  EXPECT_EQ(StartFilter(sought, LetterCase::kIgnored).Next(wide, 0, wide.size()), 40u);
+  EXPECT_EQ(StartFilter("xA", LetterCase::kExact).Next(wide, 0, wide.size()), npos);
+  EXPECT_EQ(StartFilter("xX", LetterCase::kExact).Next(wide, 0, wide.size()), npos);
+  EXPECT_EQ(StartFilter("xX", LetterCase::kIgnored).Next(wide, 0, wide.size()), 0u);
 }
 
 }  // namespace
