@@ -7,7 +7,10 @@ lxml (page counter; id, title, latest chapter, author, update time and state
 of every row), checks that both give the same rows (through tavelin-scrape),
 and prints both times and their ratio.
 
-    python3 bench/scrape_lxml_compare.py [BUILD_DIR]     (default: build)
+    python3 bench/scrape_lxml_compare.py [BUILD_DIR] [--json FILE]   (default: build)
+
+With --json, the two CPU times and the page size are also written to FILE
+(for scripts/bench.sh).
 
 Needs python3-lxml (Debian).
 """
@@ -52,7 +55,13 @@ def extract(page_bytes):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    args = sys.argv[1:]
+    json_out = None
+    if "--json" in args:
+        at = args.index("--json")
+        json_out = args[at + 1]
+        del args[at:at + 2]
+    build = args[0] if args else "build"
     bench = os.path.join(build, "bench", "scrape_pages_bench")
     tool = os.path.join(build, "tools", "scrape", "tavelin-scrape")
     with tempfile.TemporaryDirectory() as folder:
@@ -92,6 +101,10 @@ def main():
     print("tavelin ScrapeRankingPage: %8.1f us CPU  %8.1f us wall (median of 5)" % (ours_cpu_us, ours_real_us))
     print("python lxml extraction:    %8.1f us CPU  %8.1f us wall (best of 5)" % (best_cpu, best_real))
     print("ratio lxml / tavelin:      %8.1f x CPU  %8.1f x wall" % (best_cpu / ours_cpu_us, best_real / ours_real_us))
+    if json_out:
+        with open(json_out, "w") as f:
+            json.dump({"page_bytes": len(page), "rows": 50, "ours_cpu_us": ours_cpu_us,
+                       "lxml_cpu_us": best_cpu}, f)
 
 
 if __name__ == "__main__":

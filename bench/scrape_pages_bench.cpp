@@ -1,6 +1,7 @@
 // The page scrapers on sample-site pages: a 50-row ranking page, a 30-row
-// category page, a 10,000-chapter list, a chapter page, CleanHtmlText of a
-// 20 KB introduction and the chapter sanitizer.
+// category page, a 10,000-chapter list, a chapter page, CleanHtmlText of 20 KB
+// and 1 MiB of introductions (with a memmem pass over the same 1 MiB as the
+// floor) and the chapter sanitizer.
 //
 // With TAVELIN_BENCH_PAGE_DIR set, the ranking page is also written there
 // (ranking50.html), so that bench/scrape_lxml_compare.py can time lxml on the
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "pages.h"
@@ -103,18 +105,38 @@ void SanitizeHostileChapter(benchmark::State& state) {
 }
 BENCHMARK(SanitizeHostileChapter)->Unit(benchmark::kMicrosecond);
 
-// Introductions of the catalogue's books, joined to 20 KB of the site's HTML.
-void CleanHtmlText20K(benchmark::State& state) {
+// Introductions of the catalogue's books, joined (again from the first book
+// when they run out) to the given size: the site's intro HTML with its
+// line breaks, spaces, comments, scripts and numeric references.
+GbkText JoinedIntroductions(size_t size) {
   GbkText intro;
-  for (const Book& book : BenchCatalogue().books()) {
-    if (intro.size() >= 20 * 1024) break;
-    intro += BenchCatalogue().Introduction(book) + "<br />\r\n";
+  while (intro.size() < size) {
+    for (const Book& book : BenchCatalogue().books()) {
+      if (intro.size() >= size) break;
+      intro += BenchCatalogue().Introduction(book) + "<br />\r\n";
+    }
   }
-  intro.resize(20 * 1024);
+  intro.resize(size);
+  return intro;
+}
+
+// CleanHtmlText of 20 KB and of 1 MiB of introductions.
+void CleanHtmlTextIntro(benchmark::State& state) {
+  const GbkText intro = JoinedIntroductions(static_cast<size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(CleanHtmlText(intro));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * intro.size()));
 }
-BENCHMARK(CleanHtmlText20K)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CleanHtmlTextIntro)->Arg(20 * 1024)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+// The floor for the cleaning: one memmem pass for an absent marker over the
+// same 1 MiB, the least any scan of it can cost.
+void MemmemIntro(benchmark::State& state) {
+  const GbkText intro = JoinedIntroductions(1 << 20);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(memmem(intro.data(), intro.size(), "<noMarker>", 10));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * intro.size()));
+}
+BENCHMARK(MemmemIntro)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,10 +1,13 @@
 // Text primitive throughput over 1 MiB of mixed GBK text: FindText of an
-// absent 10-byte marker (case-sensitive and ignoring case) and TextBetween
-// with markers near the end of the text.
+// absent 10-byte marker (case-sensitive and ignoring case), the raw-byte
+// search ignoring case, memmem of the same marker (the floor: one plain pass)
+// and TextBetween with markers near the end of the text.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <random>
 
+#include "base/byte_search.h"
 #include "base/gbk_text.h"
 #include "scrape/markers.h"
 
@@ -50,6 +53,20 @@ void BM_FindTextAbsentIgnoreCase(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * text.size());
 }
 BENCHMARK(BM_FindTextAbsentIgnoreCase);
+
+void BM_FindBytesIgnoringCaseAbsent(benchmark::State& state) {
+  const GbkText& text = MixedText();
+  for (auto _ : state) benchmark::DoNotOptimize(FindBytesIgnoringCase(text, "<noMarker>"));
+  state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_FindBytesIgnoringCaseAbsent);
+
+void BM_MemmemAbsent(benchmark::State& state) {
+  const GbkText& text = MixedText();
+  for (auto _ : state) benchmark::DoNotOptimize(memmem(text.data(), text.size(), "<noMarker>", 10));
+  state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_MemmemAbsent);
 
 void BM_TextBetween(benchmark::State& state) {
   const GbkText text = MixedText() + "<em id=\"pagestats\">1/250</em>";

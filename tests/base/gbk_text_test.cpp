@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <random>
+#include <string_view>
+#include <vector>
 
 #include "base/charset.h"
 #include "base/gbk_literal.h"
@@ -280,6 +284,141 @@ TEST(FindText, AgreesWithThePlainCharacterWalk) {
     ASSERT_EQ(FindText(text, sought, start, ignoreCase),
               ReferenceFind(text, sought, start, ignoreCase))
         << "round " << round;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The plain definition of FindTextReverse: walk characters from the first
+// byte and keep the last start whose occurrence ends within the first
+// start-1 bytes.
+int ReferenceFindReverse(const GbkText& text, const GbkText& sought, int start, bool ignoreCase) {
+  if (start <= 1) return -1;
+  const size_t limit = std::min(text.size(), static_cast<size_t>(start) - 1);
+  if (limit == 0) return -1;
+  if (sought.empty()) return 1;
+  int last = -1;
+  const GbkText head = text.substr(0, limit);
+  for (int from = 1; from <= static_cast<int>(head.size());) {
+    const int at = ReferenceFind(head, sought, from, ignoreCase);
+    if (at == -1) break;
+    last = at;
+    from = at + (static_cast<unsigned char>(head[at - 1]) >= 0x80 ? 2 : 1);
+  }
+  return last;
+}
+
+// GBK-like bytes made to trip a search that folds case: letters of both
+// cases and the signs that differ from a letter only in the 0x20 bit,
+// markup, double-byte characters whose second half looks like a letter, and
+// lone lead bytes.
+GbkText RandomGbkLike(std::mt19937& random, size_t length) {
+  static const char ascii[] = {'a', 'A', 'b', 'B', 'z', 'Z', '@', '`',  '[', '{',
+                               '<', '>', '/', '=', '"', ' ', '1', '\r', '\n'};
+  static const unsigned char leads[] = {0x81, 0xB0, 0xB6, 0xD6, 0xFE};
+  static const unsigned char trails[] = {0x40, 0x41, 0x5A, 0x61, 0x7A, 0x62,
+                                         0x42, 0x80, 0xA1, 0xB7, 0xFE};
+  GbkText text;
+  while (text.size() < length) {
+    switch (random() % 4) {
+      case 0:
+      case 1:
+        text.push_back(ascii[random() % sizeof ascii]);
+        break;
+      case 2:
+        text.push_back(static_cast<char>(leads[random() % sizeof leads]));
+        text.push_back(static_cast<char>(trails[random() % sizeof trails]));
+        break;
+      default:
+        if (random() % 4 == 0) text.push_back(static_cast<char>(leads[random() % sizeof leads]));
+        break;
+    }
+  }
+  text.resize(length);
+  return text;
+}
+
+// Each Latin letter of the text in a random case (double-byte halves too:
+// a search that wrongly folds them must be caught).
+GbkText ShuffleCase(std::mt19937& random, GbkText text) {
+  for (char& c : text) {
+    if (std::isalpha(static_cast<unsigned char>(c)) && random() % 2) c ^= 0x20;
+  }
+  return text;
+}
+
+// Long texts, so that the block scans run many rounds and end in every way,
+// sought texts taken from the text itself in another letter case, and the
+// text held in a buffer of its exact size, so that a sanitizer build catches
+// a read past its end.
+TEST(FindText, AgreesWithThePlainWalkOnLongGbkLikeTexts) {
+  std::mt19937 random(20240607);
+  for (int round = 0; round < 20000; ++round) {
+    const GbkText made = RandomGbkLike(random, random() % 160);
+    GbkText sought;
+    if (!made.empty() && random() % 3 != 0) {
+      const size_t at = random() % made.size();
+      sought = ShuffleCase(random, made.substr(at, 1 + random() % 12));
+    } else {
+      sought = RandomGbkLike(random, 1 + random() % 6);
+    }
+    const std::vector<char> exact(made.begin(), made.end());
+    const std::string_view text(exact.data(), exact.size());
+    const int start = static_cast<int>(random() % (made.size() + 3));
+    const bool ignoreCase = random() % 4 != 0;
+    ASSERT_EQ(FindText(text, sought, start, ignoreCase),
+              ReferenceFind(made, sought, start, ignoreCase))
+        << "round " << round;
+    ASSERT_EQ(FindTextReverse(text, sought, start, ignoreCase),
+              ReferenceFindReverse(made, sought, start, ignoreCase))
+        << "round " << round;
+  }
+}
+
+// The cases that the fast search could get wrong, one by one.
+TEST(FindText, IgnoringCaseKeepsToCharacters) {
+  const GbkText filler(40, 'x');  // long enough for the block scan
+  struct Case {
+    const char* what;
+    GbkText text, sought;
+    int expected;
+  } cases[] = {
+      {"letters fold", filler + "<NoMarker>", "<nomarker>", 41},
+      {"\"@\" is not a capital \"`\"", filler + "@b", "`b", -1},
+      {"\"[\" is not a capital \"{\"", filler + "[b", "{B", -1},
+      {"a hit on a second half is no hit",
+       filler + "\xB0"
+                "ab",
+       "ab", -1},
+      {"the next one counts",
+       filler + "\xB0"
+                "ab"
+                "AB",
+       "ab", 44},
+      {"a second half that looks like a letter keeps its case",
+       filler + "\x81"
+                "a",
+       "\x81"
+       "A",
+       -1},
+      {"and matches itself",
+       filler + "\x81"
+                "a",
+       "\x81"
+       "a",
+       41},
+      {"a lone lead byte swallows the next byte",
+       filler + "\x81"
+                "<p>"
+                "<P>",
+       "<p>", 45},
+      {"a lone lead byte at the end", filler + "\xB0", "\xB0", 41},
+      {"the last bytes of the text", filler + filler + "tAIL", "tail", 81},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindText(c.text, c.sought, 1, true), c.expected) << c.what;
   }
 }
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string_view>
+#include <vector>
 
-#include "support/regex_pattern.h"
-#include "page_fixtures.h"
 #include "base/gbk_literal.h"
+#include "page_fixtures.h"
+#include "support/regex_pattern.h"
 
 namespace {
 
@@ -95,6 +97,55 @@ TEST(CleanHtmlText, SameAsTheRegularExpressions) {
   }
   const GbkText page = ReadFixturePage("book_info.html");
   EXPECT_EQ(CleanHtmlText(page), CleanWithRegex(page));
+}
+
+// The same on longer texts, where the steps copy whole blocks between the
+// bytes they stop at: long plain runs, markers in other letter cases and
+// with letter-like second halves before them, lone lead bytes. Each text
+// lies in a buffer of its exact size, so that a sanitizer build catches a
+// read past its end.
+TEST(CleanHtmlText, SameAsTheRegularExpressionsOnLongTexts) {
+  const std::vector<GbkText> pieces = {
+      "<script",
+      "<ScRiPt>",
+      "/scRIPT>",
+      "<!--",
+      "-->",
+      "<Style",
+      "/stYLE>",
+      "<",
+      ">",
+      "<br />",
+      "&nbsp;",
+      "&NBSP;",
+      "&#12288;",
+      "&a|B;",
+      "&",
+      ";",
+      "\f",
+      "\t",
+      "\r\n",
+      "\n \t \r",
+      "\n",
+      "@",
+      "\x81",
+      "\x81S",
+      "\xB0<",
+      "\xFE\x41",
+      "斗"_gbk,
+      "中文介绍"_gbk,
+      "abcdefghijklmnopqrstuvwxyz0123456789",
+      GbkText(40, ' '),
+      "<TD STYLE=\"BORDER-COLOR:silver;border-width:1px;border-style:SO"};
+  std::mt19937 random(77);
+  for (int round = 0; round < 3000; ++round) {
+    GbkText made;
+    const int count = 5 + static_cast<int>(random() % 60);
+    for (int i = 0; i < count; ++i) made += pieces[random() % pieces.size()];
+    const std::vector<char> exact(made.begin(), made.end());
+    const std::string_view text(exact.data(), exact.size());
+    ASSERT_EQ(CleanHtmlText(text), CleanWithRegex(made)) << "round " << round << ": " << made;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "base/byte_search.h"
+
 namespace {
 
 constexpr bool IsLead(unsigned char b) {
@@ -17,9 +19,6 @@ constexpr bool IsUpper(unsigned char b) {
 }
 constexpr bool IsLower(unsigned char b) {
   return b >= 'a' && b <= 'z';
-}
-constexpr bool IsLetter(unsigned char b) {
-  return IsUpper(b) || IsLower(b);
 }
 constexpr unsigned char Fold(unsigned char b) {
   return IsUpper(b) ? b + ('a' - 'A') : b;
@@ -76,43 +75,15 @@ size_t FindForward(std::string_view text, size_t from, size_t end, std::string_v
   const size_t n = sought.size();
   if (end < from || end - from < n) return std::string_view::npos;
   BoundaryWalker walker(text, from);
-  const char* base = text.data();
-  // Scan for an anchor byte that compares exactly: the first byte that is not
-  // a Latin letter (or any byte when case matters), then verify around it.
-  size_t anchor = 0;
-  if (ignoreCase) {
-    while (anchor < n && IsLetter(static_cast<unsigned char>(sought[anchor]))) ++anchor;
+  // A two-byte filter passes few starts; each is compared in full and then
+  // checked for being a character start.
+  const StartFilter starts(sought,
+                           ignoreCase ? LetterCase::kIgnoredInSingleBytes : LetterCase::kExact);
+  for (size_t at = from;; ++at) {
+    at = starts.Next(text, at, end);
+    if (at == std::string_view::npos) return at;
+    if (MatchesAt(text, at, sought, ignoreCase) && walker.IsBoundary(at)) return at;
   }
-  if (!ignoreCase) {
-    size_t pos = from;
-    while (pos + n <= end) {
-      const void* hit = memmem(base + pos, end - pos, sought.data(), n);
-      if (!hit) return std::string_view::npos;
-      const size_t at = static_cast<const char*>(hit) - base;
-      if (walker.IsBoundary(at)) return at;
-      pos = at + 1;
-    }
-    return std::string_view::npos;
-  }
-  if (anchor == n) {
-    // Letters only: compare folded bytes at every character start.
-    for (size_t at = from; at + n <= end;) {
-      if (MatchesAt(text, at, sought, true)) return at;
-      at += IsLead(static_cast<unsigned char>(text[at])) ? 2 : 1;
-    }
-    return std::string_view::npos;
-  }
-  const char anchorByte = sought[anchor];
-  size_t scan = from + anchor;
-  while (scan + (n - anchor) <= end) {
-    const void* hit = std::memchr(base + scan, anchorByte, end - scan - (n - anchor) + 1);
-    if (!hit) return std::string_view::npos;
-    const size_t anchorAt = static_cast<const char*>(hit) - base;
-    const size_t at = anchorAt - anchor;
-    if (MatchesAt(text, at, sought, true) && walker.IsBoundary(at)) return at;
-    scan = anchorAt + 1;
-  }
-  return std::string_view::npos;
 }
 
 GbkText ChangeCase(std::string_view text, bool upper) {

@@ -1,12 +1,14 @@
 #include "scrape/lazy_match.h"
 
+#include "base/byte_search.h"
+
 std::optional<LazyMatch> FindLazyMatch(std::string_view text, std::string_view open,
                                        std::string_view close, size_t from) {
   if (from > text.size()) return std::nullopt;
-  const size_t start = text.find(open, from);
+  const size_t start = FindBytes(text, open, from);
   if (start == std::string_view::npos) return std::nullopt;
   const size_t innerStart = start + open.size();
-  const size_t end = text.find(close, innerStart);
+  const size_t end = FindBytes(text, close, innerStart);
   if (end == std::string_view::npos) return std::nullopt;
   return LazyMatch{text.substr(start, end + close.size() - start),
                    text.substr(innerStart, end - innerStart)};

@@ -5,19 +5,26 @@ GbkText TextBetween(std::string_view text, std::string_view startMarker, std::st
   const int s = FindText(text, startMarker, 1, !caseSensitive);
   // The end marker is searched from where the start marker begins, not after it.
   const int e = FindText(text, endMarker, s == -1 ? 1 : s, !caseSensitive);
-  GbkText cut;
-  if (s != -1 && e != -1) cut = TextMid(text, s, static_cast<long long>(e) - s);
+  std::string_view cut;
+  if (s != -1 && e != -1) cut = text.substr(static_cast<size_t>(s) - 1, static_cast<size_t>(e - s));
+  // The start marker is removed from the cut where it first occurs with its
+  // own letter case; mostly that is where the cut begins, found at once.
+  const bool startsExactly = cut.substr(0, startMarker.size()) == startMarker;
+  auto inner = [&] {
+    return startsExactly ? GbkText(cut.substr(startMarker.size()))
+                         : ReplaceSubtext(cut, startMarker, {}, 1, 1, true);
+  };
   switch (mode) {
     case BetweenMode::kInner:
-      return ReplaceSubtext(cut, startMarker, {}, 1, 1, true);
+      return inner();
     case BetweenMode::kBothMarkers:
-      return cut + GbkText(endMarker);
+      return GbkText(cut) + GbkText(endMarker);
     case BetweenMode::kStartMarker:
-      return cut;
+      return GbkText(cut);
     case BetweenMode::kEndMarker:
-      return ReplaceSubtext(cut, startMarker, {}, 1, 1, true) + GbkText(endMarker);
+      return inner() + GbkText(endMarker);
   }
-  return cut;
+  return GbkText(cut);
 }
 
 GbkText BookLinkTail(std::string_view text) {
