@@ -45,11 +45,38 @@ class ExportEpubTest : public ExportTest {
 
 TEST_F(ExportEpubTest, ContainerPackageAndNavigation) {
   const std::string path = root_ + "/book.epub";
-  const ExportSource source = SampleBookSource(catalogue_, book_, true);
+  std::vector<std::size_t> asked;
+  const ExportSource source = SampleBookSource(catalogue_, book_, true, &asked);
   GbkText error;
   ASSERT_TRUE(ExportBookEpub(source, path, &error)) << GbkToUtf8(error);
   EpubReader epub(path);
   ASSERT_TRUE(epub.IsOpen());
+  // Each chapter's text asked for once, in order.
+  std::vector<std::size_t> chapters;
+  for (std::size_t i = 0; i < source.entries.size(); ++i) {
+    if (source.entries[i].kind == ExportListEntry::Kind::kChapter) chapters.push_back(i);
+  }
+  EXPECT_EQ(asked, chapters);
+
+  // Plain local headers throughout: no extra fields (no ZIP64 ones, which
+  // some reading systems cannot open) and sizes written in the header.
+  const std::string bytes = ReadFile(path);
+  const auto number = [&](std::size_t at, int width) {
+    unsigned long value = 0;
+    for (int i = width - 1; i >= 0; --i)
+      value = value * 256 + static_cast<unsigned char>(bytes[at + i]);
+    return value;
+  };
+  std::size_t localHeaders = 0;
+  for (std::size_t at = 0; at + 30 <= bytes.size() && bytes.compare(at, 4, "PK\x03\x04") == 0;
+       ++localHeaders) {
+    const std::string name = bytes.substr(at + 30, number(at + 26, 2));
+    EXPECT_LE(number(at + 4, 2), 20u) << name;     // version needed to extract
+    EXPECT_EQ(number(at + 6, 2) & 8, 0u) << name;  // no data descriptor
+    EXPECT_EQ(number(at + 28, 2), 0u) << name;     // extra field length
+    at += 30 + name.size() + number(at + 28, 2) + number(at + 18, 4);
+  }
+  EXPECT_EQ(localHeaders, epub.Names().size());
 
   // The mimetype first and stored, so that its bytes sit at a fixed offset.
   const std::vector<std::string> names = epub.Names();

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -431,12 +432,15 @@ zip_int64_t DraftSinkCall(void* userdata, void* data, zip_uint64_t length,
   }
 }
 
-// A chapter page as a libzip source: opened by libzip when it writes the
-// chapter, it asks for the text and renders the page; closed, it lets go.
+// A chapter page as a libzip source: asked for its size or opened by libzip
+// when it writes the chapter, it asks for the text and renders the page;
+// closed, it lets go.
 struct ChapterEntry {
   ExportState* state = nullptr;
   const BookPage* page = nullptr;
+  bool ready = false;  // `rendered` holds the page
   std::string rendered;
+  std::optional<std::size_t> size;  // the page's size, once rendered
   std::size_t offset = 0;
   zip_error_t error{};
 };
@@ -458,6 +462,8 @@ bool RenderChapter(ChapterEntry& entry) {
   }
   entry.rendered = ChapterPage(entry.page->heading, ChapterParagraphs(*text));
   entry.offset = 0;
+  entry.ready = true;
+  entry.size = entry.rendered.size();
   return true;
 }
 
@@ -468,7 +474,7 @@ zip_int64_t ChapterEntryCall(void* userdata, void* data, zip_uint64_t length,
     case ZIP_SOURCE_SUPPORTS:
       return ZIP_SOURCE_SUPPORTS_READABLE;
     case ZIP_SOURCE_OPEN:
-      if (!RenderChapter(entry)) {
+      if (!entry.ready && !RenderChapter(entry)) {
         zip_error_set(&entry.error, ZIP_ER_READ, 0);
         return -1;
       }
@@ -482,11 +488,23 @@ zip_int64_t ChapterEntryCall(void* userdata, void* data, zip_uint64_t length,
     }
     case ZIP_SOURCE_CLOSE:
       std::string().swap(entry.rendered);
+      entry.ready = false;
       return 0;
     case ZIP_SOURCE_STAT: {
+      // libzip asks just before it opens the entry to write it, and again
+      // after closing it. With the size known it writes a plain local
+      // header; an unknown size would make it a ZIP64 one, which some
+      // reading systems cannot open. After the close the size is remembered,
+      // so the page is rendered once.
       auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &entry.error);
       if (stat == nullptr) return -1;
+      if (!entry.size && !RenderChapter(entry)) {
+        zip_error_set(&entry.error, ZIP_ER_READ, 0);
+        return -1;
+      }
       zip_stat_init(stat);
+      stat->size = *entry.size;
+      stat->valid |= ZIP_STAT_SIZE;
       return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_ERROR:
