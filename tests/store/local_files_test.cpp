@@ -252,6 +252,44 @@ TEST_F(LocalFilesTest, WriteThatFailsPartWayLeavesTheOldFile) {
   EXPECT_EQ(Entries(root_), (std::vector<std::string>{"1234.ini", "home", "tmp"}));
 }
 
+// A draft written in pieces shows nothing at the target until it is
+// committed; one that is discarded or dropped leaves the old file and no draft.
+TEST_F(LocalFilesTest, WholeFileDraftReplacesOnlyOnCommit) {
+  const std::string folder = root_ + "/books";
+  fs::create_directories(folder);
+  const std::string file = folder + "/book.txt";
+  ASSERT_TRUE(WriteWholeFile(file, "old"));
+  {
+    WholeFileDraft draft(file);
+    ASSERT_TRUE(draft.IsOpen());
+    EXPECT_TRUE(IsDraftName(fs::path(draft.DraftPath()).filename().string()));
+    EXPECT_EQ(fs::path(draft.DraftPath()).parent_path(), fs::path(folder));
+    EXPECT_TRUE(draft.Write("first "));
+    EXPECT_TRUE(draft.Write("second"));
+    EXPECT_EQ(ReadFile(file), "old");
+    EXPECT_EQ(Entries(folder).size(), 2u);
+    EXPECT_TRUE(draft.Commit());
+    EXPECT_FALSE(draft.IsOpen());
+    EXPECT_FALSE(draft.Write("late"));
+  }
+  EXPECT_EQ(ReadFile(file), "first second");
+  {
+    WholeFileDraft dropped(file);
+    ASSERT_TRUE(dropped.Write("half"));
+  }
+  WholeFileDraft discarded(folder + "/new.txt");
+  ASSERT_TRUE(discarded.Write("half"));
+  discarded.Discard();
+  discarded.Discard();
+  EXPECT_FALSE(discarded.Commit());
+  EXPECT_EQ(ReadFile(file), "first second");
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"book.txt"});
+
+  EXPECT_FALSE(WholeFileDraft(root_ + "/missing/file").IsOpen());
+  EXPECT_FALSE(WholeFileDraft(folder).IsOpen());
+  EXPECT_FALSE(WholeFileDraft("").IsOpen());
+}
+
 TEST_F(LocalFilesTest, WriteIntoAReadOnlyFolderFails) {
   if (::geteuid() == 0) GTEST_SKIP() << "a read-only folder does not stop root";
   const std::string folder = root_ + "/locked";

@@ -37,6 +37,12 @@ class FileDescriptor final {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  // Hands the descriptor over to the caller, who closes it.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes now and reports whether the close succeeded (a late write error
   // may show only here).
   bool Close() {
@@ -170,9 +176,9 @@ bool DeleteReadingPages(std::string_view folder) {
   return ::rmdir(cpath->c_str()) == 0;
 }
 
-bool WriteWholeFile(std::string_view path, std::string_view bytes, NewFileAccess access) {
+WholeFileDraft::WholeFileDraft(std::string_view path, NewFileAccess access) {
   const auto cpath = CPath(path);
-  if (!cpath) return false;
+  if (!cpath) return;
   const std::string target = WriteTarget(*cpath);
 
   // The draft, the replacement and the flush all go through the folder's
@@ -182,47 +188,86 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes, NewFileAccess
   const std::string folder = slash == std::string::npos ? "."
                              : slash == 0               ? "/"
                                                         : target.substr(0, slash);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (name.empty()) return false;
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.empty()) return;
   FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.get() < 0) return false;
+  if (directory.get() < 0) return;
 
-  std::optional<mode_t> keptMode;
   struct stat info {};
   if (::fstatat(directory.get(), name.c_str(), &info, 0) == 0) {
-    if (S_ISDIR(info.st_mode)) return false;
-    if (access != NewFileAccess::kOwnerOnlyAlways) keptMode = info.st_mode & 07777;
+    if (S_ISDIR(info.st_mode)) return;
+    if (access != NewFileAccess::kOwnerOnlyAlways) keptMode_ = info.st_mode & 07777;
   }
   // The draft is created with the final access bits (a file kept at 0600
   // never has a moment with wider ones); fchmod below then sets the bits the
   // umask took away from a kept mode.
-  const mode_t createMode = keptMode                           ? (*keptMode & 0777)
+  const mode_t createMode = keptMode_                          ? (*keptMode_ & 0777)
                             : access == NewFileAccess::kShared ? 0666
                                                                : 0600;
-
   std::string draft;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     draft = DraftName();
     fd = ::openat(directory.get(), draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                   createMode);
-    if (fd < 0 && errno != EEXIST) return false;
+    if (fd < 0 && errno != EEXIST) return;
   }
-  if (fd < 0) return false;
-  FileDescriptor file(fd);
-
-  const bool written = (!keptMode || ::fchmod(file.get(), *keptMode) == 0) &&
-                       WriteAll(file.get(), bytes) && ::fsync(file.get()) == 0;
-  const bool closed = file.Close();
-  if (!written || !closed ||
-      ::renameat(directory.get(), draft.c_str(), directory.get(), name.c_str()) != 0) {
+  if (fd < 0) return;
+  if (keptMode_ && ::fchmod(fd, static_cast<mode_t>(*keptMode_)) != 0) {
+    ::close(fd);
     ::unlinkat(directory.get(), draft.c_str(), 0);
+    return;
+  }
+  fd_ = fd;
+  directoryFd_ = directory.Release();
+  draftName_ = std::move(draft);
+  draftPath_ = (folder == "/" ? std::string() : folder) + "/" + draftName_;
+  targetName_ = std::move(name);
+}
+
+WholeFileDraft::~WholeFileDraft() {
+  Discard();
+}
+
+bool WholeFileDraft::Write(std::string_view bytes) {
+  return fd_ >= 0 && WriteAll(fd_, bytes);
+}
+
+bool WholeFileDraft::Commit() {
+  if (fd_ < 0) return false;
+  const bool flushed = ::fsync(fd_) == 0;
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
+  if (!flushed || !closed ||
+      ::renameat(directoryFd_, draftName_.c_str(), directoryFd_, targetName_.c_str()) != 0) {
+    Discard();
     return false;
   }
   // The new name must reach the disk too. A file system that cannot flush a
   // folder (EINVAL) still has the file replaced: that is no failure.
-  ::fsync(directory.get());
+  ::fsync(directoryFd_);
+  ::close(directoryFd_);
+  directoryFd_ = -1;
+  draftName_.clear();
+  draftPath_.clear();
   return true;
+}
+
+void WholeFileDraft::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (directoryFd_ >= 0) {
+    if (!draftName_.empty()) ::unlinkat(directoryFd_, draftName_.c_str(), 0);
+    ::close(directoryFd_);
+  }
+  directoryFd_ = -1;
+  draftName_.clear();
+  draftPath_.clear();
+}
+
+bool WriteWholeFile(std::string_view path, std::string_view bytes, NewFileAccess access) {
+  WholeFileDraft draft(path, access);
+  return draft.Write(bytes) && draft.Commit();
 }
 
 bool IsDraftName(std::string_view name) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/gbk_text.h"
@@ -76,6 +77,47 @@ bool DeleteReadingPages(std::string_view folder);
 // file it points to. True on success.
 bool WriteWholeFile(std::string_view path, std::string_view bytes,
                     NewFileAccess access = NewFileAccess::kShared);
+
+// A file written whole from many pieces, for output too large to hold in
+// memory at once (exported books). The pieces go to a draft in the target's
+// folder (IsDraftName, created exclusively with the access WriteWholeFile
+// would give); Commit flushes it and puts it in place of the target in one
+// step, as WriteWholeFile does. A draft that is not committed is removed when
+// Discard is called or the object is destroyed, so a failed or stopped write
+// leaves neither a file nor a draft. One thread at a time.
+class WholeFileDraft final {
+ public:
+  // Creates the draft for `path`; IsOpen tells whether that worked (not for a
+  // folder, a missing folder or a path with a zero byte).
+  explicit WholeFileDraft(std::string_view path, NewFileAccess access = NewFileAccess::kShared);
+  ~WholeFileDraft();
+  WholeFileDraft(const WholeFileDraft&) = delete;
+  WholeFileDraft& operator=(const WholeFileDraft&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // The draft's descriptor, open for writing (-1 when not open), for writers
+  // that also seek; the object keeps owning it.
+  int Descriptor() const { return fd_; }
+  // The draft's path ("" when not open).
+  const std::string& DraftPath() const { return draftPath_; }
+  // Appends `bytes` at the descriptor's position. False when not open or the
+  // write fails.
+  bool Write(std::string_view bytes);
+  // Flushes and closes the draft and replaces the target with it, then flushes
+  // the folder. False (and the draft removed) when anything fails; the object
+  // is closed afterwards either way.
+  bool Commit();
+  // Removes the draft unless it was committed. Safe to call more than once.
+  void Discard();
+
+ private:
+  int directoryFd_ = -1;
+  int fd_ = -1;
+  std::string draftName_;
+  std::string draftPath_;
+  std::string targetName_;
+  std::optional<unsigned> keptMode_;
+};
 
 // Whether `name` (a name in a folder, no path) is one WriteWholeFile gives its
 // drafts: ".tv-" and six letters or digits. Hidden, and ending in no
