@@ -12,12 +12,14 @@
 #include "gui/main/main_window.h"
 #include "gui/notices/about_window.h"
 #include "gui/reader/reader_window.h"
+#include "gui/shelf/shelf_window.h"
 #include "ui_AboutWindow.h"
 #include "ui_LoginPanel.h"
 #include "ui_MainWindow.h"
 #include "ui_MemberPanel.h"
 #include "ui_ReaderWindow.h"
 #include "ui_RegisterWindow.h"
+#include "ui_ShelfWindow.h"
 
 struct FormSeam {
   static Ui::MainWindow& Of(MainWindow& w) { return *w.ui_; }
@@ -26,6 +28,7 @@ struct FormSeam {
   static Ui::RegisterWindow& Of(RegisterWindow& w) { return *w.ui_; }
   static Ui::LoginPanel& Of(LoginPanel& w) { return *w.ui_; }
   static Ui::MemberPanel& Of(MemberPanel& w) { return *w.ui_; }
+  static Ui::ShelfWindow& Of(ShelfWindow& w) { return *w.ui_; }
 };
 
 template <typename Window>
