@@ -39,6 +39,9 @@ class ReadingProgressRecorder final : public QObject {
   ~ReadingProgressRecorder() override;
 
   const BookKey& Key() const { return key_; }
+  // How far down its page the chapter shown now is read, as last learnt
+  // from the page (0 before any chapter).
+  double Fraction() const { return place_.fraction; }
   QPushButton* ResumeButton() const { return resumeButton_; }
 
   // Opens the chapter of the stored progress through the reader's own
