@@ -114,7 +114,7 @@ ReadingProgressRecorder::ReadingProgressRecorder(ReaderWindow* reader)
     if (stored_) ResumeReading();
   });
 
-  reader->ReaderMenu().addSeparator();
+  // Beside the boss key's item, after the menu's own items.
   QAction* addToShelf = reader->ReaderMenu().addAction(ToQt("加入书架"_gbk));
   addToShelf->setObjectName("AddToShelfAction");
   connect(addToShelf, &QAction::triggered, this, &ReadingProgressRecorder::AddBookToShelf);
