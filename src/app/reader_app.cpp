@@ -17,6 +17,7 @@
 #include "gui/kit/qt_desktop_seam.h"
 #include "gui/main/main_window.h"
 #include "gui/reader/open_reader.h"
+#include "gui/shelf/open_shelf.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ int RunReader(int argc, char** argv) {
   SetDesktopSeam(std::make_shared<QtDesktopSeam>());
   auto* window = new MainWindow;
   OpenReadersFrom(window);
+  OpenShelfFrom(window);
   window->move(50, 50);
   window->show();
   return app.exec();

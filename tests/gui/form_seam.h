@@ -13,6 +13,7 @@
 #include "gui/notices/about_window.h"
 #include "gui/reader/reader_window.h"
 #include "gui/reader/reading_settings_panel.h"
+#include "gui/shelf/shelf_window.h"
 #include "ui_AboutWindow.h"
 #include "ui_LoginPanel.h"
 #include "ui_MainWindow.h"
@@ -20,6 +21,7 @@
 #include "ui_ReaderWindow.h"
 #include "ui_ReadingSettingsPanel.h"
 #include "ui_RegisterWindow.h"
+#include "ui_ShelfWindow.h"
 
 struct FormSeam {
   static Ui::MainWindow& Of(MainWindow& w) { return *w.ui_; }
@@ -29,6 +31,7 @@ struct FormSeam {
   static Ui::RegisterWindow& Of(RegisterWindow& w) { return *w.ui_; }
   static Ui::LoginPanel& Of(LoginPanel& w) { return *w.ui_; }
   static Ui::MemberPanel& Of(MemberPanel& w) { return *w.ui_; }
+  static Ui::ShelfWindow& Of(ShelfWindow& w) { return *w.ui_; }
 };
 
 template <typename Window>

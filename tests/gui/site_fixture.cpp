@@ -16,6 +16,7 @@
 
 #include "base/shared_state.h"
 #include "gui/kit/app_font.h"
+#include "library/library_store.h"
 #include "sample_site.h"
 #include "test_paths.h"
 
@@ -46,6 +47,8 @@ SiteFixture::SiteFixture(const sample_site::SampleSiteOptions& options)
 
 SiteFixture::~SiteFixture() {
   site_->Stop();
+  // The library lies in this test's home, which goes with the fixture.
+  CloseProgramLibrary();
   SetDesktopSeam(nullptr);
 }
 

@@ -25,6 +25,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(new Ui::MainWindo
   listState_ = new LoadStateBar(ui_->listGroup, "ListLoadState");
   ApplyInitialState();
   ConnectHandlers();
+  AddShelfEntries();
 
   // The created handler.
   // The window's own title says when the built-in sample site is read;

@@ -5,7 +5,8 @@
 // of this folder write: the handlers live in the files named after what the
 // user does (navigation, paging, search form, list actions), the list
 // loaders in list_loaders.cpp, the jobs started with the window in
-// startup_jobs.cpp and the bookmark list in bookmark_scan.cpp.
+// startup_jobs.cpp, the bookmark list in bookmark_scan.cpp and the ways to
+// the shelf in shelf_entries.cpp.
 
 #include <QPointer>
 #include <QWidget>
@@ -58,6 +59,8 @@ class MainWindow final : public QWidget {
   void SearchClicked();
   void OpenBookFromList();
   void OpenBookFromBookmark();
+  // "加入书架" on the book list: puts the selected book on the shelf.
+  void AddListBookToShelf();
   // Lists a book whose bookmark was just set under "本地书签" (once per book;
   // a listed book keeps its place and takes the new title). Connected to
   // each reader's bookmarkSet signal.
@@ -72,6 +75,8 @@ class MainWindow final : public QWidget {
  signals:
   // A book was chosen (CurrentBookId and CurrentBookUrl are set).
   void bookOpened();
+  // The shelf was asked for ("我的书架" or Ctrl+B).
+  void shelfRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -87,6 +92,10 @@ class MainWindow final : public QWidget {
   void StartNoticeLinkJob(const GbkText& noticeBaseUrl);
   // Scans the bookmark folder on a job and lists every bookmarked book.
   void StartBookmarkScan();
+  // Opens the program's library on a job and says when it could not be
+  // opened as it was; then checks the shelf for new chapters.
+  void StartLibraryJob();
+  void AddShelfEntries();
   void ConnectHandlers();
   void ApplyInitialState();
   void MovePage(int page);

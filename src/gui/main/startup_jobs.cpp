@@ -1,4 +1,6 @@
 // The jobs started with the main window. None is waited for.
+#include "base/desktop_seam.h"
+#include "base/gbk_literal.h"
 #include "base/job.h"
 #include "base/shared_state.h"
 #include "gui/account/account_panels.h"
@@ -7,6 +9,7 @@
 #include "gui/kit/window_calls.h"
 #include "gui/main/main_window.h"
 #include "gui/notices/ticker_driver.h"
+#include "library/shelf_checks.h"
 #include "notices/notice_files.h"
 #include "notices/update_check.h"
 #include "store/draft_sweep.h"
@@ -23,6 +26,29 @@ void MainWindow::StartStartupJobs() {
   StartJob([] { SweepOldDrafts(); });
   // The bookmark list: the sixth job.
   StartBookmarkScan();
+  StartLibraryJob();
+}
+
+void MainWindow::StartLibraryJob() {
+  StartJob([] {
+    const LibraryStore::OpenResult opened = OpenProgramLibrary();
+    // The boxes make only their own jobs wait: the check does not wait for
+    // the user to read them.
+    if (!opened.store) {
+      StartJob([error = opened.error] {
+        Desktop().ShowMessage("书库无法打开，这次运行不记录书架和阅读进度：\r\n"_gbk + error, {},
+                              MessageIcon::kError);
+      });
+      return;
+    }
+    if (!opened.warning.empty()) {
+      StartJob([warning = opened.warning] {
+        Desktop().ShowMessage(warning, {}, MessageIcon::kInformation);
+      });
+    }
+    // New chapters of the shelf's books, each at most once an hour.
+    CheckShelfBooks(*opened.store, ShelfBooks(*opened.store), ChapterCheckRunOptions());
+  });
 }
 
 // The notice text under the book list and the address it opens. The caption

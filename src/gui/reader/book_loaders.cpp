@@ -24,6 +24,7 @@
 #include "gui/reader/reader_book.h"
 #include "gui/reader/reader_loads.h"
 #include "gui/reader/reader_window.h"
+#include "gui/reader/reading_progress.h"
 #include "net/http_read_file.h"
 #include "net/page_fetch.h"
 #include "scrape/book_info_page.h"
@@ -142,6 +143,7 @@ void ReaderLoad::LoadBookInfoPage() const {
     return;
   if (!Write([&](ReaderWindow& window, Ui::ReaderWindow&) {
         window.book_.chapterListUrl = info.chapterListUrl;
+        window.book_.coverUrl = info.coverUrl;
         window.book_.txtDownloadUrl = info.txtDownloadUrl;
         window.book_.udmDownloadUrl = info.udmDownloadUrl;
         window.book_.jarDownloadUrl = info.jarDownloadUrl;
@@ -220,6 +222,7 @@ void ReaderLoad::LoadChapterListPage() const {
       window.listState_->ShowFailure(ToQt(failure));
     }
   });
+  if (failure.empty() && !StopRequested()) KeepReaderChapterList(window_, fetch.page);
 }
 
 void ReaderLoad::LoadChapterPage(int generation) const {

@@ -2,12 +2,17 @@
 
 #include "gui/main/main_window.h"
 #include "gui/reader/reader_window.h"
+#include "gui/reader/reading_progress.h"
 
 void OpenReadersFrom(MainWindow* window) {
-  QObject::connect(window, &MainWindow::bookOpened, window, [window] {
-    // A window of its own at the form's place, not owned by MainWindow; it
-    // deletes itself on close.
-    auto* reader = new ReaderWindow(window);
-    QObject::connect(reader, &ReaderWindow::bookmarkSet, window, &MainWindow::ShowBookmarkedBook);
-  });
+  QObject::connect(window, &MainWindow::bookOpened, window, [window] { OpenReader(window); });
+  SaveReadingProgressAtQuit(window);
+}
+
+ReaderWindow* OpenReader(MainWindow* window) {
+  // A window of its own at the form's place, not owned by MainWindow; it
+  // deletes itself on close.
+  auto* reader = new ReaderWindow(window);
+  QObject::connect(reader, &ReaderWindow::bookmarkSet, window, &MainWindow::ShowBookmarkedBook);
+  return reader;
 }

@@ -9,6 +9,7 @@ struct ReaderBook {
   GbkText id;
   GbkText url;             // the information page
   GbkText chapterListUrl;  // from the information page
+  GbkText coverUrl;        // from the information page
   GbkText txtDownloadUrl;
   GbkText udmDownloadUrl;
   GbkText jarDownloadUrl;

@@ -19,6 +19,7 @@
 #include "gui/reader/panel_pictures.h"
 #include "gui/reader/reader_loads.h"
 #include "gui/reader/reading_profile.h"
+#include "gui/reader/reading_progress.h"
 #include "notices/outside_links.h"
 #include "notices/ticker_cycle.h"
 #include "store/known_folders.h"
@@ -35,6 +36,7 @@ ReaderWindow::ReaderWindow(QWidget* mainWindow)
   BuildReaderMenu();
   PrepareChapterView();
   ConnectHandlers();
+  progress_ = new ReadingProgressRecorder(this);
   PrepareReadingComfort();
 
   // The creation steps.
@@ -223,6 +225,8 @@ void ReaderWindow::closeEvent(QCloseEvent* event) {
   // request of a closed reader goes on; the other jobs find the window gone.
   trackedJob_.RequestStop();
   chapterJob_.RequestStop();
+  // The place in the book is kept as it was left.
+  progress_->SaveSoon();
   event->accept();
 }
 

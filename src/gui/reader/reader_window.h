@@ -27,6 +27,7 @@ class QKeyEvent;
 class QMenu;
 class ReadingSettingsPanel;
 class QWebEngineView;
+class ReadingProgressRecorder;
 class TickerDriver;
 
 class ReaderWindow final : public QWidget {
@@ -83,6 +84,9 @@ class ReaderWindow final : public QWidget {
   // The reader's own book (window thread only).
   const ReaderBook& Book() const { return book_; }
 
+  // Where the reader is in its book, kept in the library.
+  ReadingProgressRecorder& Progress() const { return *progress_; }
+
   // The job whose handle the window keeps: it is asked to stop at close.
   const JobHandle& TrackedJob() const { return trackedJob_; }
   // The newest chapter load: also asked to stop at close.
@@ -100,6 +104,7 @@ class ReaderWindow final : public QWidget {
 
  private:
   friend class ReaderLoad;
+  friend class ReadingProgressRecorder;
   friend struct FormSeam;  // the window tests read the form
 
   void ApplyInitialState();
@@ -134,6 +139,7 @@ class ReaderWindow final : public QWidget {
   LoadStateBar* chapterState_ = nullptr;  // a chapter, over ReadingView
   TickerDriver* infoTicker_ = nullptr;    // inside InfoView
   TickerDriver* readerTicker_ = nullptr;  // above the chapter panel
+  ReadingProgressRecorder* progress_ = nullptr;
   QTimer chapterTipTimer_;
   QPixmap panelShownPicture_;
   QPixmap panelHiddenPicture_;

@@ -1,0 +1,25 @@
+#pragma once
+
+// Questions and file choices that a window asks of the user, through one
+// place that tests can answer instead of a person: each Set... call gives
+// the answer to the next question of its kind, which then shows no dialog.
+// Window thread only.
+
+#include <QString>
+
+class QWidget;
+
+// A yes/no question over `parent` (modal to that window only: the other
+// windows stay usable). Returns whether the answer was yes.
+bool AskYesNo(QWidget* parent, const QString& text);
+
+// The file to write, or "" when the choice was cancelled.
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                        const QString& filter);
+// The file to read, or "" when the choice was cancelled.
+QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                        const QString& filter);
+
+// Testing: the answers to give next, once each.
+void SetNextYesNoAnswer(bool yes);
+void SetNextFileName(const QString& path);  // "" answers as a cancelled choice

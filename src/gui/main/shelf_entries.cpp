@@ -1,0 +1,58 @@
+// The ways from the main window to the shelf: "我的书架" on the frame line of
+// the category group, Ctrl+B, and "加入书架" in the book list's context menu.
+#include <QMenu>
+#include <QShortcut>
+
+#include "base/gbk_literal.h"
+#include "base/job.h"
+#include "base/shared_state.h"
+#include "gui/account/account_links.h"
+#include "gui/kit/click_label.h"
+#include "gui/kit/text_convert.h"
+#include "gui/main/main_window.h"
+#include "library/shelf_books.h"
+#include "ui_MainWindow.h"
+
+void MainWindow::AddShelfEntries() {
+  // Beside the group's title, as "会员登录" stands beside the bookmarks'.
+  auto* shelfLink = new ClickLabel(ui_->categoryGroup);
+  shelfLink->setObjectName("ShelfLabel");
+  shelfLink->setText(ToQt("我的书架"_gbk));
+  shelfLink->setGeometry(80, 0, 48, 16);
+  shelfLink->setToolTip(QString::fromUtf8("书架 (Ctrl+B)"));
+  shelfLink->setFocusPolicy(Qt::TabFocus);
+  StyleAccountLink(*shelfLink, AccountLinkPlace::kOnFrameLine);
+  connect(shelfLink, &ClickLabel::released, this, &MainWindow::shelfRequested);
+  auto* shelfKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
+  shelfKey->setObjectName("ShelfShortcut");
+  connect(shelfKey, &QShortcut::activated, this, &MainWindow::shelfRequested);
+
+  auto* menu = new QMenu(this);
+  menu->setObjectName("BookListMenu");
+  QAction* addToShelf = menu->addAction(ToQt("加入书架"_gbk));
+  addToShelf->setObjectName("AddToShelfAction");
+  connect(addToShelf, &QAction::triggered, this, &MainWindow::AddListBookToShelf);
+  ui_->BookListView->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ui_->BookListView, &QWidget::customContextMenuRequested, this,
+          [this, menu](const QPoint& pos) {
+            QTreeWidgetItem* item = ui_->BookListView->itemAt(pos);
+            if (!item) return;
+            ui_->BookListView->setCurrentItem(item);
+            menu->popup(ui_->BookListView->viewport()->mapToGlobal(pos));
+          });
+}
+
+void MainWindow::AddListBookToShelf() {
+  QTreeWidgetItem* current = ui_->BookListView->currentItem();
+  const int row = current ? ui_->BookListView->indexOfTopLevelItem(current) : -1;
+  const QTreeWidgetItem* idItem = row >= 0 ? ui_->BookIdListView->topLevelItem(row) : nullptr;
+  if (!idItem || idItem->text(0).isEmpty()) return;
+  BookRecord book;
+  book.key = {Shared().SiteBaseUrl.Get(), FromQt(idItem->text(0))};
+  // The list's columns: title, latest chapter, author, update time, state.
+  book.title = FromQt(current->text(0));
+  book.author = FromQt(current->text(2));
+  StartJob([book] {
+    if (const std::shared_ptr<LibraryStore> library = ProgramLibrary()) AddToShelf(*library, book);
+  });
+}

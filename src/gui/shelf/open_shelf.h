@@ -1,0 +1,13 @@
+#pragma once
+
+class MainWindow;
+class ShelfWindow;
+
+// Opens the shelf each time `window` asks for it (its shelfRequested
+// signal): one shelf window at a time, brought to the front when it is
+// open already. A book chosen on the shelf opens in a new reader, which
+// goes back to the chapter and place where the book was left.
+void OpenShelfFrom(MainWindow* window);
+
+// The shelf window open now, or null.
+ShelfWindow* CurrentShelfWindow();

@@ -1,0 +1,89 @@
+#pragma once
+
+// The shelf ("书架"): every book read or added, with the chapter read last,
+// how far into the book, when, and how many chapters came since. Built from
+// ShelfWindow.ui. The library is read and written on jobs; the new-chapter
+// checks run two requests at a time and each result is one write to the
+// table.
+//
+// Keys: Enter opens the book where it was left, Delete takes it off the
+// shelf (after asking), F5 checks every book for new chapters now.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/job.h"
+#include "library/chapter_lists.h"
+#include "library/reading_progress.h"
+#include "library/shelf_books.h"
+
+namespace Ui {
+class ShelfWindow;
+}
+
+enum class ShelfSort { kLastRead, kTitle, kNewChapters };
+
+class ShelfWindow final : public QWidget {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(ShelfWindow)
+
+ public:
+  // The table's columns.
+  enum Column { kTitle, kAuthor, kChapter, kProgress, kReadAt, kNewChapters, kColumnCount };
+
+  // A window of its own, deleted when closed. Reads the shelf and then
+  // checks it for new chapters (books checked within the hour are skipped).
+  explicit ShelfWindow(QWidget* parent = nullptr);
+  ~ShelfWindow() override;
+
+  // Handlers.
+  void Reload();
+  void CheckNow();
+  void OpenSelectedBook();
+  void RemoveSelectedBook();
+  void ExportShelf();
+  void ImportShelf();
+  void SortBy(ShelfSort sort);
+
+  // The key of the book in `row` of the table.
+  const BookKey& RowKey(int row) const { return entries_[static_cast<std::size_t>(row)].book.key; }
+  // Whether a read of the shelf or a check is still running.
+  bool Busy() const;
+
+ signals:
+  // A book was chosen to read: the reader opens it where it was left.
+  void bookChosen(const QString& site, const QString& bookId);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend struct FormSeam;  // the window tests read the form
+
+  struct Entry {
+    BookRecord book;
+    std::optional<ReadingProgress> progress;
+    ChapterCheckState check;
+  };
+
+  void ShowEntries(std::vector<Entry> entries);
+  void ShowCheck(const BookKey& key, const ChapterCheckState& check);
+  void CheckBooks(bool force);
+  void FillRow(int row);
+  void SortEntries();
+  void ShowLibraryMissing();
+
+  std::unique_ptr<Ui::ShelfWindow> ui_;
+  std::vector<Entry> entries_;  // in table order
+  ShelfSort sort_ = ShelfSort::kLastRead;
+  JobHandle readJob_;
+  JobHandle checkJob_;
+  int checkGeneration_ = 0;
+  int checksDone_ = 0;
+};

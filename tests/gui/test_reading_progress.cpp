@@ -1,0 +1,293 @@
+// Reading progress through the real windows against the in-process sample
+// site: the chapter and place are kept when a reader closes and when the
+// program quits, "继续阅读" goes back to them, two readers keep their own
+// books, and the main window opens the library at start (a damaged one is
+// moved aside and said so).
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <cmath>
+
+#include "base/shared_state.h"
+#include "form_seam.h"
+#include "gui/kit/text_convert.h"
+#include "gui/main/main_window.h"
+#include "gui/reader/open_reader.h"
+#include "gui/reader/reader_window.h"
+#include "gui/reader/reading_progress.h"
+#include "library/library_store.h"
+#include "library/reading_progress.h"
+#include "library/shelf_books.h"
+#include "sample_site.h"
+#include "scrape/reading_page.h"
+#include "site_facts.h"
+#include "site_fixture.h"
+#include "store/known_folders.h"
+
+namespace {
+
+using sample_site::kLongBookId;
+using sample_site::kShortIntroBookId;
+
+QString U(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+void SetCurrentBook(int id) {
+  Shared().CurrentBookId.Set(std::to_string(id));
+  Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + "/book/" + std::to_string(id) + ".html");
+}
+
+bool ListLoaded(ReaderWindow& w) {
+  return FormOf(w).ChapterPanel->title() == U("章节列表(下载完成,双击章节阅读)") &&
+         w.TrackedJob().Finished();
+}
+
+QVariant RunScript(QWebEngineView* view, const QString& script) {
+  QVariant result;
+  bool done = false;
+  view->page()->runJavaScript(script, [&](const QVariant& value) {
+    result = value;
+    done = true;
+  });
+  WaitFor([&] { return done; });
+  return result;
+}
+
+// How far down the page the view is scrolled, as the page counts it.
+double PageFraction(QWebEngineView* view) {
+  return RunScript(view,
+                   "(function(){var r=document.documentElement;"
+                   "return r.scrollTop/(r.scrollHeight-r.clientHeight);})()")
+      .toDouble();
+}
+
+double ScrollRange(QWebEngineView* view) {
+  return RunScript(view,
+                   "document.documentElement.scrollHeight-document.documentElement.clientHeight")
+      .toDouble();
+}
+
+void ScrollTo(QWebEngineView* view, double fraction) {
+  RunScript(view, QStringLiteral("window.scrollTo(0,%1*(document.documentElement.scrollHeight-"
+                                 "document.documentElement.clientHeight))")
+                      .arg(fraction));
+}
+
+bool Near(double a, double b) {
+  return std::abs(a - b) < 0.03;
+}
+
+std::optional<ReadingProgress> StoredProgress(int bookId) {
+  const std::shared_ptr<LibraryStore> library = ProgramLibrary();
+  if (!library) return std::nullopt;
+  return LoadProgress(*library, {Shared().SiteBaseUrl.Get(), std::to_string(bookId)});
+}
+
+}  // namespace
+
+class TestReadingProgress : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<SiteFixture> fixture_;
+  std::vector<QPointer<ReaderWindow>> readers_;
+
+  const sample_site::Book& Book(int id) { return *fixture_->site().catalogue().FindBook(id); }
+  QString ChapterTitle(int id, int index) {
+    return ToQt(fixture_->site().catalogue().ChapterAt(Book(id), index).title);
+  }
+
+  ReaderWindow& OpenLoaded(int id) {
+    SetCurrentBook(id);
+    readers_.push_back(new ReaderWindow);
+    ReaderWindow& w = *readers_.back();
+    [&] { QVERIFY(WaitFor([&] { return ListLoaded(w); })); }();
+    return w;
+  }
+
+  // Opens the chapter at `row` as a double click does and waits for its page.
+  bool ReadChapter(ReaderWindow& w, int row) {
+    QListWidget* list = FormOf(w).ChapterListBox;
+    QSignalSpy loaded(FormOf(w).ChapterView, &QWebEngineView::loadFinished);
+    list->setCurrentRow(row);
+    w.OpenSelectedChapter();
+    const int number = list->item(row)->data(Qt::UserRole).toInt();
+    const QUrl page = QUrl::fromLocalFile(
+        QString::fromStdString(ChapterCacheDir() + "/" + ReadingPageFileName(number)));
+    return WaitFor([&] { return FormOf(w).ChapterView->url() == page && loaded.count() > 0; });
+  }
+
+  // Scrolls the chapter page and waits until the reader has learnt where.
+  bool ScrollAndWait(ReaderWindow& w, double fraction) {
+    ScrollTo(FormOf(w).ChapterView, fraction);
+    return WaitFor([&] { return Near(w.Progress().Fraction(), fraction); });
+  }
+
+ private slots:
+  void init() {
+    fixture_ = std::make_unique<SiteFixture>();
+    QVERIFY(OpenProgramLibrary().store);
+  }
+  void cleanup() {
+    for (QPointer<ReaderWindow>& reader : readers_) {
+      if (!reader) continue;
+      reader->TrackedJob().WaitFinished(10000);
+      reader->close();
+    }
+    readers_.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(50);
+    fixture_.reset();
+  }
+
+  void theLibraryLiesInTheTestsOwnHome() {
+    const QString path = ToQt(ProgramLibrary()->path());
+    QVERIFY2(path.startsWith(fixture_->HomeDir() + "/data/tavelin-library/"), qPrintable(path));
+  }
+
+  void resumeGoesBackToTheChapterAndPlace_data() {
+    QTest::addColumn<bool>("quit");
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("reader closed, resumed with the button") << false << false;
+    QTest::newRow("program quit, resumed with Ctrl+R") << true << true;
+  }
+  void resumeGoesBackToTheChapterAndPlace() {
+    QFETCH(bool, quit);
+    QFETCH(bool, byKey);
+    MainWindow main;
+    OpenReadersFrom(&main);
+    {
+      ReaderWindow& w = OpenLoaded(kLongBookId);
+      // Nothing read yet: no button.
+      QTest::qWait(200);
+      QVERIFY(w.Progress().ResumeButton()->isHidden());
+      QVERIFY(ReadChapter(w, 5));
+      QVERIFY(ReadChapter(w, 2));
+      QVERIFY(ScrollRange(FormOf(w).ChapterView) > 100);
+      QVERIFY(ScrollAndWait(w, 0.6));
+      if (quit) {
+        // The program's end: the main window's close ends the process at
+        // once, so the place is written before, not 3 s later.
+        main.close();
+        QCOMPARE(fixture_->seam().EndRequests(), 1);
+        const std::optional<ReadingProgress> saved = StoredProgress(kLongBookId);
+        QVERIFY(saved);
+        QVERIFY2(Near(saved->fraction, 0.6), qPrintable(QString::number(saved->fraction)));
+      } else {
+        w.close();
+      }
+    }
+    QVERIFY(WaitFor([&] {
+      const std::optional<ReadingProgress> saved = StoredProgress(kLongBookId);
+      return saved && saved->chapterIndex == 2 && Near(saved->fraction, 0.6);
+    }));
+    const std::optional<ReadingProgress> saved = StoredProgress(kLongBookId);
+    QCOMPARE(ToQt(saved->chapterTitle), ChapterTitle(kLongBookId, 2));
+
+    ReaderWindow& again = OpenLoaded(kLongBookId);
+    QPushButton* resume = again.Progress().ResumeButton();
+    QVERIFY(WaitFor([&] { return resume->isVisible(); }));
+    QCOMPARE(resume->text(), U("继续阅读：") + ChapterTitle(kLongBookId, 2));
+    // The manual bookmark's label is not the resume button's.
+    QVERIFY(FormOf(again).RecentReadingLabel->text().isEmpty());
+    if (byKey) {
+      again.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&again));
+      QTest::keyClick(&again, Qt::Key_R, Qt::ControlModifier);
+    } else {
+      QTest::mouseClick(resume, Qt::LeftButton);
+    }
+    QWebEngineView* view = FormOf(again).ChapterView;
+    const int number = FormOf(again).ChapterListBox->item(2)->data(Qt::UserRole).toInt();
+    const QUrl page = QUrl::fromLocalFile(
+        QString::fromStdString(ChapterCacheDir() + "/" + ReadingPageFileName(number)));
+    QVERIFY(WaitFor([&] { return view->url() == page; }));
+    QCOMPARE(FormOf(again).ChapterListBox->currentRow(), 2);
+    QVERIFY(FormOf(again).ReadingView->isVisible());
+    QVERIFY(WaitFor([&] { return Near(PageFraction(view), 0.6); }));
+  }
+
+  void twoReadersKeepTheirOwnProgress() {
+    ReaderWindow& a = OpenLoaded(kLongBookId);
+    ReaderWindow& b = OpenLoaded(kShortIntroBookId);
+    // Interleaved: each reader's chapter and place go to its own book.
+    QVERIFY(ReadChapter(a, 3));
+    QVERIFY(ReadChapter(b, 1));
+    QVERIFY(ScrollAndWait(a, 0.5));
+    QVERIFY(ReadChapter(b, 0));
+    a.close();
+    b.close();
+    auto savedAs = [&](int id, int index, double fraction) {
+      const std::optional<ReadingProgress> saved = StoredProgress(id);
+      return saved && saved->chapterIndex == index && Near(saved->fraction, fraction) &&
+             ToQt(saved->chapterTitle) == ChapterTitle(id, index);
+    };
+    QVERIFY(
+        WaitFor([&] { return savedAs(kLongBookId, 3, 0.5) && savedAs(kShortIntroBookId, 0, 0); }));
+    // Both are on the shelf with the titles and authors their readers showed.
+    const std::shared_ptr<LibraryStore> library = ProgramLibrary();
+    for (int id : {kLongBookId, kShortIntroBookId}) {
+      const std::optional<BookRecord> book =
+          FindBook(*library, {Shared().SiteBaseUrl.Get(), std::to_string(id)});
+      QVERIFY(book && book->onShelf && book->lastReadAt > 0);
+      QCOMPARE(book->title, Book(id).title);
+      QCOMPARE(book->author, Book(id).author);
+      QVERIFY(!book->coverUrl.empty());
+    }
+  }
+
+  void readingWithoutALibraryStillWorks() {
+    CloseProgramLibrary();
+    ReaderWindow& w = OpenLoaded(kLongBookId);
+    QVERIFY(ReadChapter(w, 1));
+    QVERIFY(ScrollAndWait(w, 0.5));
+    w.close();
+    QTest::qWait(100);
+    QVERIFY(!ProgramLibrary());
+  }
+
+  void theMainWindowOpensTheLibraryAtStart_data() {
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("fresh home") << false;
+    QTest::newRow("damaged file") << true;
+  }
+  void theMainWindowOpensTheLibraryAtStart() {
+    QFETCH(bool, damaged);
+    CloseProgramLibrary();
+    const QString folder = fixture_->HomeDir() + "/data/tavelin-library";
+    if (damaged) {
+      QDir().mkpath(folder);
+      QFile file(folder + "/library.sqlite3");
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray(4096, 'x'));
+    }
+    MainWindow main;
+    QVERIFY(WaitFor([] { return ProgramLibrary() != nullptr; }));
+    QCOMPARE(ToQt(ProgramLibrary()->path()), folder + "/library.sqlite3");
+    if (damaged) {
+      // Said through the desktop seam; the old file is kept aside.
+      QVERIFY(WaitFor([&] { return !fixture_->seam().Messages().empty(); }));
+      QVERIFY(QDir(folder).entryList({"library.sqlite3.damaged-*"}).size() == 1);
+    } else {
+      QTest::qWait(200);
+      QVERIFY(fixture_->seam().Messages().empty());
+    }
+  }
+};
+
+int main(int argc, char** argv) {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  TestReadingProgress test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_reading_progress.moc"
