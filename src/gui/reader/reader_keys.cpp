@@ -45,6 +45,8 @@ QString ReaderKeysText() {
       "Ctrl++  Ctrl+-  Ctrl+0\t放大 / 缩小 / 默认字号\n"
       "F2 / Ctrl+,\t阅读设置\n"
       "F11\t全屏阅读，Esc 退出\n"
+      "Ctrl+R\t继续阅读（回到上次读到的地方）\n"
+      "Ctrl+B\t书架（主窗口）\n"
       "F5\t重试\n"
       "Shift+Z\t老板键");
 }
