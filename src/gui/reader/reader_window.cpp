@@ -36,6 +36,7 @@ ReaderWindow::ReaderWindow(QWidget* mainWindow)
   PrepareChapterView();
   ConnectHandlers();
   PrepareReadingComfort();
+  AddLibraryMenuItems();
 
   // The creation steps.
   // The reading pages are the user's own: private, and their folder made with
