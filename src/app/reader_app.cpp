@@ -16,6 +16,7 @@
 #include "gui/kit/app_font.h"
 #include "gui/kit/qt_desktop_seam.h"
 #include "gui/main/main_window.h"
+#include "gui/reader/library_actions.h"
 #include "gui/reader/open_reader.h"
 
 namespace {
@@ -67,5 +68,7 @@ int RunReader(int argc, char** argv) {
   OpenReadersFrom(window);
   window->move(50, 50);
   window->show();
+  // Downloads the last run quit in the middle of go on (when the library is open).
+  ResumeDownloadsAtStart();
   return app.exec();
 }
