@@ -16,6 +16,7 @@
 #include "gui/kit/app_font.h"
 #include "gui/kit/qt_desktop_seam.h"
 #include "gui/main/main_window.h"
+#include "gui/reader/library_actions.h"
 #include "gui/reader/open_reader.h"
 #include "gui/shelf/open_shelf.h"
 
@@ -67,6 +68,8 @@ int RunReader(int argc, char** argv) {
   auto* window = new MainWindow;
   OpenReadersFrom(window);
   OpenShelfFrom(window);
+  // Downloads the last run quit in the middle of go on once the library is open.
+  QObject::connect(window, &MainWindow::libraryOpened, window, [] { ResumeDownloadsAtStart(); });
   window->move(50, 50);
   window->show();
   return app.exec();

@@ -5,14 +5,14 @@
 
 #include <set>
 
+#include "base/charset.h"
+#include "base/gbk_literal.h"
 #include "base/xml_document.h"
 #include "cover_image.h"
 #include "made_up_text.h"
 #include "misbehaviour.h"
 #include "page_cuts.h"
 #include "pages.h"
-#include "base/charset.h"
-#include "base/gbk_literal.h"
 #include "scrape/markers.h"
 #include "site_facts.h"
 
@@ -555,7 +555,7 @@ TEST(SampleMisbehaviour, SwitchesParse) {
   std::string error;
   auto all = ParseMisbehaviour(
       "delay=250,redirect=/book/10001.html,error-page,hostile,empty,status=503,huge=1000,"
-      "chunk-delay=5,chunk-bytes=64,close-mid-body",
+      "chunk-delay=5,chunk-bytes=64,close-mid-body,times=2",
       &error);
   ASSERT_TRUE(all.has_value()) << error;
   EXPECT_EQ(all->delay, std::chrono::milliseconds(250));
@@ -565,10 +565,11 @@ TEST(SampleMisbehaviour, SwitchesParse) {
   EXPECT_EQ(all->hugeBodyBytes, 1000u);
   EXPECT_EQ(all->chunkDelay, std::chrono::milliseconds(5));
   EXPECT_EQ(all->chunkBytes, 64u);
+  EXPECT_EQ(all->times, 2);
   EXPECT_TRUE(ParseMisbehaviour("", &error).has_value());
   EXPECT_EQ(ParseMisbehaviour("redirect=http://x:1/a", &error)->redirectTo, "http://x:1/a");
-  for (const char* bad :
-       {"delay", "delay=-1", "delay=1x", "status=42", "chunk-bytes=0", "redirect=", "sleep=3"}) {
+  for (const char* bad : {"delay", "delay=-1", "delay=1x", "status=42", "chunk-bytes=0",
+                          "redirect=", "sleep=3", "times=x"}) {
     error.clear();
     EXPECT_FALSE(ParseMisbehaviour(bad, &error).has_value()) << bad;
     EXPECT_FALSE(error.empty()) << bad;

@@ -8,16 +8,16 @@
 #include <chrono>
 #include <thread>
 
+#include "base/charset.h"
+#include "base/form_encoding.h"
+#include "base/gbk_literal.h"
 #include "base/xml_document.h"
 #include "net/cookie_store.h"
-#include "base/form_encoding.h"
 #include "net/http_read_file.h"
 #include "net/site_request.h"
 #include "net/transfer.h"
 #include "page_cuts.h"
 #include "sample_site.h"
-#include "base/charset.h"
-#include "base/gbk_literal.h"
 #include "scrape/markers.h"
 
 using namespace sample_site;
@@ -325,6 +325,19 @@ TEST_F(SampleSiteServer, EmptyBodyStatusAndReplacedBody) {
   replaced.body = std::string("<?xml version=\"1.0\"?><broken", 27);
   site_->SetMisbehaviour(std::string(kVersionDocumentPath), replaced);
   EXPECT_EQ(HttpReadFile(Url(kVersionDocumentPath)), *replaced.body);
+}
+
+TEST_F(SampleSiteServer, CountedMisbehaviourWearsOff) {
+  const GbkText page = RankingListPage(catalogue(), Ranking::kSize, 1, base_);
+  Misbehaviour twice;
+  twice.status = 503;
+  twice.times = 2;
+  site_->SetMisbehaviour("/book/Topsize/*", twice);
+  EXPECT_EQ(Fetch(Url("/book/Topsize/1.html")).status, 503);
+  EXPECT_EQ(Fetch(Url("/book/Topsize/2.html")).status, 503);
+  const TransferResult third = Fetch(Url("/book/Topsize/1.html"));
+  EXPECT_EQ(third.status, 200);
+  EXPECT_EQ(third.body, page);
 }
 
 TEST_F(SampleSiteServer, RedirectsLeadToTheirTarget) {

@@ -225,3 +225,87 @@ TEST_F(ScrapeTool, ErrorsAndExitCodes) {
 }
 
 }  // namespace
+
+// `download`: the whole book from the in-process site into a library of the
+// test's own, exported; a second run fetches only what is missing.
+class ScrapeToolDownload : public ScrapeTool {
+ protected:
+  void SetUp() override {
+    ScrapeTool::SetUp();
+    ASSERT_GT(site_.Start(), 0);
+    book_ = *site_.ServedBook(kTitleKeywordBookId);
+  }
+
+  ToolRun Download(const std::string& format, const std::string& output) {
+    return Tool("--site-url '" + site_.BaseUrl() + "' --library '" + (dir_ / "library").string() +
+                "' --pause 0 --format " + format + " --output '" + output + "' download " +
+                std::to_string(book_.id));
+  }
+  std::vector<std::string> ChapterRequests() const {
+    std::vector<std::string> paths;
+    for (const LoggedRequest& request : site_.RequestLog())
+      if (request.path.ends_with(".html") && request.path.starts_with("/html/"))
+        paths.push_back(request.path);
+    return paths;
+  }
+
+  SampleSite site_;
+  Book book_;
+};
+
+TEST_F(ScrapeToolDownload, AGoodBookExportsWholeAndASecondRunFetchesNothing) {
+  const std::string txt = (dir_ / "book.txt").string();
+  const ToolRun run = Download("txt", txt);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string text = Slurp(txt);
+  EXPECT_NE(text.find(GbkToUtf8(book_.title)), std::string::npos);
+  for (int index = 0; index < book_.chapterCount; ++index) {
+    const Chapter chapter = site_.catalogue().ChapterAt(book_, index);
+    EXPECT_NE(text.find(GbkToUtf8(chapter.title)), std::string::npos) << index;
+  }
+  EXPECT_EQ(ChapterRequests().size(), static_cast<std::size_t>(book_.chapterCount));
+  EXPECT_EQ(run.err.find('\r'), std::string::npos) << "no progress line off a terminal";
+
+  site_.ClearRequestLog();
+  const std::string epub = (dir_ / "book.epub").string();
+  const ToolRun again = Download("epub", epub);
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_TRUE(ChapterRequests().empty());
+  EXPECT_EQ(Slurp(epub).substr(0, 2), "PK");
+}
+
+TEST_F(ScrapeToolDownload, AChapterThatAlwaysFailsGivesAFailureAndIsListed) {
+  const Chapter failing = site_.catalogue().ChapterAt(book_, 1);
+  Misbehaviour broken;
+  broken.status = 500;
+  site_.SetMisbehaviour(ChapterPath(book_.id, failing.number), broken);
+  const std::string txt = (dir_ / "book.txt").string();
+  const ToolRun run = Download("txt", txt);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(
+      run.err.find("failed: " + std::to_string(failing.number) + " " + GbkToUtf8(failing.title)),
+      std::string::npos)
+      << run.err;
+  // The rest is in the file; the failed chapter is not.
+  const std::string text = Slurp(txt);
+  EXPECT_EQ(text.find(GbkToUtf8(failing.title)), std::string::npos);
+  EXPECT_NE(text.find(GbkToUtf8(site_.catalogue().ChapterAt(book_, 0).title)), std::string::npos);
+
+  site_.ClearAllMisbehaviour();
+  site_.ClearRequestLog();
+  const ToolRun again = Download("txt", txt);
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(ChapterRequests(), std::vector<std::string>{ChapterPath(book_.id, failing.number)});
+  EXPECT_NE(Slurp(txt).find(GbkToUtf8(failing.title)), std::string::npos);
+}
+
+TEST_F(ScrapeToolDownload, BadDownloadCommandLinesAreUsageErrors) {
+  for (const char* arguments : {"download", "--format pdf download 10003", "--pause x download 1",
+                                "download 10003 10004"}) {
+    const ToolRun run =
+        Tool(std::string("--library '") + (dir_ / "library").string() + "' " + arguments);
+    EXPECT_EQ(run.exitCode, 2) << arguments;
+    EXPECT_NE(run.err, "") << arguments;
+  }
+  EXPECT_TRUE(site_.RequestLog().empty());
+}

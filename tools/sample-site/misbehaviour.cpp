@@ -1,5 +1,6 @@
 #include "misbehaviour.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace sample_site {
@@ -30,7 +31,7 @@ std::optional<Misbehaviour> ParseMisbehaviour(std::string_view switches, std::st
         equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1);
     long long number = 0;
     bool needsNumber = name == "delay" || name == "status" || name == "huge" ||
-                       name == "chunk-delay" || name == "chunk-bytes";
+                       name == "chunk-delay" || name == "chunk-bytes" || name == "times";
     if (needsNumber && !ReadNumber(value, number)) {
       return fail("'" + std::string(name) + "' needs a number, not '" + std::string(value) + "'");
     }
@@ -55,6 +56,8 @@ std::optional<Misbehaviour> ParseMisbehaviour(std::string_view switches, std::st
     } else if (name == "chunk-bytes") {
       if (number < 1) return fail("'chunk-bytes' must be at least 1");
       result.chunkBytes = static_cast<std::size_t>(number);
+    } else if (name == "times") {
+      result.times = static_cast<int>(std::min<long long>(number, 1'000'000'000));
     } else if (name == "close-mid-body") {
       result.closeMidBody = true;
     } else {

@@ -39,11 +39,14 @@ struct Misbehaviour final {
   // Announce the whole length, send the first half of the body, then close
   // the connection.
   bool closeMidBody = false;
+  // Misbehave for only this many requests matching the pattern, then forget
+  // the misbehaviour and answer normally (0: every request).
+  int times = 0;
 };
 
 // Parses switches separated by ",": "delay=MS", "redirect=TARGET",
 // "error-page", "hostile", "empty", "status=CODE", "huge=BYTES",
-// "chunk-delay=MS", "chunk-bytes=N", "close-mid-body". Unknown switches or
+// "chunk-delay=MS", "chunk-bytes=N", "close-mid-body", "times=N". Unknown switches or
 // bad numbers give nothing and a message in `error`.
 std::optional<Misbehaviour> ParseMisbehaviour(std::string_view switches, std::string* error);
 

@@ -232,21 +232,24 @@ void SampleSite::ClearRequestLog() {
   log_.clear();
 }
 
-std::optional<Misbehaviour> SampleSite::MisbehaviourFor(std::string_view path) const {
+std::optional<Misbehaviour> SampleSite::TakeMisbehaviour(std::string_view path) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const Misbehaviour* best = nullptr;
+  auto best = misbehaviours_.end();
   std::size_t bestRank = 0;
-  for (const auto& [pattern, misbehaviour] : misbehaviours_) {
+  for (auto entry = misbehaviours_.begin(); entry != misbehaviours_.end(); ++entry) {
+    const std::string& pattern = entry->first;
     if (!PathMatches(pattern, path)) continue;
     // An exact path ranks above every pattern; longer patterns above shorter.
     std::size_t rank = pattern == path ? std::string::npos : pattern.size() + 1;
-    if (best == nullptr || rank > bestRank) {
-      best = &misbehaviour;
+    if (best == misbehaviours_.end() || rank > bestRank) {
+      best = entry;
       bestRank = rank;
     }
   }
-  if (best == nullptr) return std::nullopt;
-  return *best;
+  if (best == misbehaviours_.end()) return std::nullopt;
+  Misbehaviour taken = best->second;
+  if (best->second.times > 0 && --best->second.times == 0) misbehaviours_.erase(best);
+  return taken;
 }
 
 bool SampleSite::Pause(std::chrono::milliseconds duration) {
@@ -272,7 +275,7 @@ void SampleSite::Handle(const httplib::Request& request, httplib::Response& resp
   std::string host = request.get_header_value("Host");
   std::string baseUrl = host.empty() ? BaseUrl() : "http://" + host;
 
-  Misbehaviour m = MisbehaviourFor(path).value_or(Misbehaviour{});
+  Misbehaviour m = TakeMisbehaviour(path).value_or(Misbehaviour{});
   if (m.delay.count() > 0 && !Pause(m.delay)) {
     // The site is stopping: give up on the connection without an answer body.
     response.set_content_provider(1, "text/plain",

@@ -172,7 +172,9 @@ class SampleSite final {
   };
 
   void Handle(const httplib::Request& request, httplib::Response& response);
-  std::optional<Misbehaviour> MisbehaviourFor(std::string_view path) const;
+  // The misbehaviour for a request to `path`; one with a count of times is
+  // used up by this request (and forgotten when none is left).
+  std::optional<Misbehaviour> TakeMisbehaviour(std::string_view path);
   // Waits up to `duration`; false when the site is stopping.
   bool Pause(std::chrono::milliseconds duration);
 

@@ -1,6 +1,9 @@
 #include "scrape_tool.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -11,6 +14,7 @@
 #include "base/charset.h"
 #include "base/command_line.h"
 #include "base/default_addresses.h"
+#include "download_command.h"
 #include "scrape/book_info_page.h"
 #include "scrape/chapter_list_page.h"
 #include "scrape/chapter_page.h"
@@ -24,7 +28,9 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kUsage =
     "usage: tavelin-scrape [--site-url URL] [--asset-url URL] [--notice-url URL] "
-    "ranking|category|search|info|chapters|chapter|page [FILE|-]";
+    "ranking|category|search|info|chapters|chapter|page [FILE|-] "
+    "| [--site-url URL] [--format txt|epub] [--output PATH] [--library DIR] [--pause MS] "
+    "download BOOKID";
 
 // Where an installed reader keeps its reading assets.
 constexpr const char* kDefaultAssetUrl = "file:///usr/share/tavelin/assets";
@@ -34,6 +40,10 @@ const CommandLineRules& ToolRules() {
       {{.name = "--site-url", .takesValue = true},
        {.name = "--asset-url", .takesValue = true},
        {.name = "--notice-url", .takesValue = true},
+       {.name = "--format", .takesValue = true},
+       {.name = "--output", .takesValue = true},
+       {.name = "--library", .takesValue = true},
+       {.name = "--pause", .takesValue = true},
        {.name = "--help", .shortName = "-h", .endsCommandLine = true}},
       {}};
   return rules;
@@ -146,6 +156,37 @@ std::optional<GbkText> ReadPage(const std::string& file, std::istream& in) {
   return PageText(bytes.str());
 }
 
+// The download command's options, or nullopt with a message in `error`.
+std::optional<DownloadCommandOptions> DownloadOptions(const CommandLine& line, std::ostream& err,
+                                                      std::string& error) {
+  if (line.positionals.size() != 2 || line.positionals[1].empty()) {
+    error = "download needs a BOOKID";
+    return std::nullopt;
+  }
+  DownloadCommandOptions options;
+  options.siteUrl = line.Value("--site-url").value_or(std::string(kDefaultSiteUrl));
+  while (!options.siteUrl.empty() && options.siteUrl.back() == '/') options.siteUrl.pop_back();
+  options.bookId = line.positionals[1];
+  options.format = line.Value("--format").value_or("txt");
+  if (options.format != "txt" && options.format != "epub") {
+    error = "--format must be txt or epub";
+    return std::nullopt;
+  }
+  options.output = line.Value("--output").value_or("");
+  options.libraryFolder = line.Value("--library").value_or("");
+  if (const std::optional<std::string> pause = line.Value("--pause")) {
+    const auto [end, ec] =
+        std::from_chars(pause->data(), pause->data() + pause->size(), options.pauseMs);
+    if (ec != std::errc() || end != pause->data() + pause->size() || options.pauseMs < 0) {
+      error = "--pause needs milliseconds";
+      return std::nullopt;
+    }
+  }
+  // The progress line only goes to a terminal.
+  options.progressLine = &err == &std::cerr && isatty(STDERR_FILENO) == 1;
+  return options;
+}
+
 }  // namespace
 
 int RunScrapeTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -156,6 +197,14 @@ int RunScrapeTool(const std::vector<std::string>& args, std::istream& in, std::o
     return 0;
   }
   std::string error = line.error;
+  if (line.ok() && !line.positionals.empty() && line.positionals[0] == "download") {
+    const std::optional<DownloadCommandOptions> download = DownloadOptions(line, err, error);
+    if (!download) {
+      err << "tavelin-scrape: " << error << " (" << kUsage << ")\n";
+      return 2;
+    }
+    return RunDownloadCommand(*download, out, err);
+  }
   const std::optional<Options> options =
       line.ok() ? ToolOptions(line, error) : std::optional<Options>();
   if (!options) {

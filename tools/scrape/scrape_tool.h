@@ -8,13 +8,21 @@
 // KIND is ranking, category, search, info, chapters, chapter or page; FILE a
 // path or "-" for standard input (the default). `page` prints the whole
 // reading page as raw GBK bytes instead of JSON.
+//
+//   tavelin-scrape [--site-url URL] [--format txt|epub] [--output PATH]
+//                  [--library DIR] [--pause MS] download BOOKID
+//
+// downloads the whole book into the library (the reader's, unless --library
+// names another folder) and exports it (download_command.h); a second run
+// fetches only what the first did not get.
 
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 // Runs the tool with the arguments after the program name. Returns the exit
-// code: 0 on success, 1 when the file cannot be read, 2 for a usage error
+// code: 0 on success, 1 when the file cannot be read (download: when a
+// chapter is missing from the export), 2 for a usage error
 // (with a one-line message on `err`).
 int RunScrapeTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "library/library_settings.h"
+
 bool StoreChapterList(LibraryStore& store, const BookKey& key, const std::vector<ChapterRow>& rows,
                       ListSeenBy seenBy, GbkText* error) {
   const std::int64_t now = store.Now();
@@ -125,4 +127,23 @@ std::int64_t LastCheckTime(LibraryStore& store, const BookKey& key) {
     statement.Bind(1, key.site).Bind(2, key.bookId);
     return statement.Step() ? statement.Integer(0) : 0;
   });
+}
+
+namespace {
+
+// One setting per book; a site address and a book id hold no tab.
+GbkText ChapterListAddressKey(const BookKey& key) {
+  return "chapter-list-address\t" + key.site + "\t" + key.bookId;
+}
+
+}  // namespace
+
+bool SaveChapterListAddress(LibraryStore& store, const BookKey& key, const GbkText& url,
+                            GbkText* error) {
+  if (url.empty()) return true;
+  return SaveSetting(store, ChapterListAddressKey(key), url, error);
+}
+
+GbkText ChapterListAddress(LibraryStore& store, const BookKey& key) {
+  return FindSetting(store, ChapterListAddressKey(key)).value_or(GbkText());
 }

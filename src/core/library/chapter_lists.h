@@ -59,5 +59,13 @@ struct ChapterCheckState {
 // chapters".
 ChapterCheckState ChapterCheck(LibraryStore& store, const BookKey& key, GbkText* error = nullptr);
 
+// Where the book's chapter list lives on the site (and so its chapters),
+// kept as a library setting: the reader saves it with the list; the shelf's
+// checks and the download read it. Saving "" changes nothing.
+bool SaveChapterListAddress(LibraryStore& store, const BookKey& key, const GbkText& url,
+                            GbkText* error = nullptr);
+// The saved address, or "" when none was saved.
+GbkText ChapterListAddress(LibraryStore& store, const BookKey& key);
+
 // The time of the book's last check (0: never), for the check runner.
 std::int64_t LastCheckTime(LibraryStore& store, const BookKey& key);

@@ -13,11 +13,6 @@
 
 namespace {
 
-// One setting per book; the site and id cannot hold a blank.
-GbkText ChapterListAddressKey(const BookKey& key) {
-  return "chapter-list-url " + key.site + " " + key.bookId;
-}
-
 // Held by the run in progress.
 std::timed_mutex& CheckRunMutex() {
   static std::timed_mutex mutex;
@@ -30,18 +25,8 @@ GbkText BookInfoAddress(const BookKey& key) {
   return key.site + "/book/" + key.bookId + ".html";
 }
 
-bool SaveChapterListAddress(LibraryStore& store, const BookKey& key, const GbkText& url,
-                            GbkText* error) {
-  if (url.empty()) return true;
-  return SaveSetting(store, ChapterListAddressKey(key), url, error);
-}
-
-GbkText FindChapterListAddress(LibraryStore& store, const BookKey& key) {
-  return FindSetting(store, ChapterListAddressKey(key)).value_or(GbkText());
-}
-
 GbkText ResolveChapterListAddress(LibraryStore& store, const BookKey& key, GbkText* failure) {
-  GbkText url = FindChapterListAddress(store, key);
+  GbkText url = ChapterListAddress(store, key);
   if (!url.empty()) return url;
   const PageFetch fetch = FetchPage(BookInfoAddress(key));
   if (fetch.stopped || StopRequested()) return {};
@@ -71,7 +56,7 @@ bool CheckShelfBooks(
   std::vector<ChapterCheckRequest> requests;
   for (const BookRecord& book : books) {
     if (StopRequested()) return false;
-    GbkText url = FindChapterListAddress(store, book.key);
+    GbkText url = ChapterListAddress(store, book.key);
     if (url.empty()) {
       const std::int64_t last = LastCheckTime(store, book.key);
       const bool recent = last > 0 && store.Now() - last < options.minIntervalSeconds;

@@ -14,13 +14,6 @@
 // opens a book.
 GbkText BookInfoAddress(const BookKey& key);
 
-// Remembers the address of the book's chapter list (the reader has it from
-// the information page).
-bool SaveChapterListAddress(LibraryStore& store, const BookKey& key, const GbkText& url,
-                            GbkText* error = nullptr);
-// The remembered address, or "" when none was saved.
-GbkText FindChapterListAddress(LibraryStore& store, const BookKey& key);
-
 // The remembered address; when there is none, fetches the book's information
 // page, cuts the address from it and remembers it. "" and `failure` (in the
 // user's words) when the page did not come or holds no address. Blocks on

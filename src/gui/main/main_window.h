@@ -77,6 +77,8 @@ class MainWindow final : public QWidget {
   void bookOpened();
   // The shelf was asked for ("我的书架" or Ctrl+B).
   void shelfRequested();
+  // The start-up job has opened the program's library (ProgramLibrary()).
+  void libraryOpened();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -30,7 +30,7 @@ void MainWindow::StartStartupJobs() {
 }
 
 void MainWindow::StartLibraryJob() {
-  StartJob([] {
+  StartJob([window = QPointer<MainWindow>(this)] {
     const LibraryStore::OpenResult opened = OpenProgramLibrary();
     // The boxes make only their own jobs wait: the check does not wait for
     // the user to read them.
@@ -46,6 +46,7 @@ void MainWindow::StartLibraryJob() {
         Desktop().ShowMessage(warning, {}, MessageIcon::kInformation);
       });
     }
+    OnWindowThread(window, [](MainWindow& w) { emit w.libraryOpened(); });
     // New chapters of the shelf's books, each at most once an hour.
     CheckShelfBooks(*opened.store, ShelfBooks(*opened.store), ChapterCheckRunOptions());
   });

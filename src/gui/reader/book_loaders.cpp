@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+#include <cstdlib>
 #include <vector>
 
 #include "base/gbk_literal.h"
@@ -21,6 +22,7 @@
 #include "gui/kit/load_state_bar.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
+#include "gui/reader/offline_chapters.h"
 #include "gui/reader/reader_book.h"
 #include "gui/reader/reader_loads.h"
 #include "gui/reader/reader_window.h"
@@ -95,6 +97,7 @@ void ReaderLoad::LoadBookInfoPage() const {
       ui.ReaderLoadingPanel->hide();
       window.infoState_->ShowFailure(ToQt(failure));
     });
+    LoadStoredBook(book);
     return;
   }
 
@@ -169,6 +172,7 @@ void ReaderLoad::LoadBookInfoPage() const {
 void ReaderLoad::LoadChapterListPage() const {
   int generation = 0;
   GbkText chapterListUrl;
+  BookKey key;
   // Taken on the window thread, so that the load started last is the newest.
   auto current = [&](ReaderWindow& window) {
     return window.chapterListGeneration_.load() == generation;
@@ -176,6 +180,7 @@ void ReaderLoad::LoadChapterListPage() const {
   if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
         generation = ++window.chapterListGeneration_;
         chapterListUrl = window.book_.chapterListUrl;
+        key = LibraryKeyOf(window.book_);
         window.listState_->Clear();
         ui.ChapterListBox->clear();
         ui.ChapterLoadingPanel->show();
@@ -189,6 +194,7 @@ void ReaderLoad::LoadChapterListPage() const {
   // batch is one short write, and the window answers (paints, scrolls,
   // takes clicks) between two batches, however long the list.
   std::size_t chapters = 0;
+  std::vector<ChapterRow> rows;  // for the library
   ChapterRowBatch batch;
   auto addBatch = [&] {
     bool overtaken = false;
@@ -203,6 +209,7 @@ void ReaderLoad::LoadChapterListPage() const {
     for (const ChapterLink& link : CutChapterLinks(volume)) {
       batch.titles.append(ToQt(DecodeCharacterReferences(link.title)));
       batch.numbers.push_back(link.number);
+      rows.push_back({false, NumberToText(link.number), link.title, static_cast<int>(chapters)});
       ++chapters;
       if (batch.numbers.size() >= kChapterRowBatch && !addBatch()) return;
     }
@@ -212,6 +219,27 @@ void ReaderLoad::LoadChapterListPage() const {
   const GbkText failure = !fetch.ok()     ? fetch.failure
                           : chapters == 0 ? "页面中没有章节列表"_gbk
                                           : GbkText();
+  if (failure.empty()) StoreReaderChapterList(key, chapterListUrl, rows);
+  // A list that did not come: the one the library keeps, if any, saying so.
+  if (!failure.empty() && chapters == 0) {
+    for (const ChapterRow& row : StoredReaderChapterList(key)) {
+      if (row.volume) continue;
+      batch.titles.append(ToQt(DecodeCharacterReferences(row.title)));
+      batch.numbers.push_back(static_cast<int>(std::strtol(row.chapterId.c_str(), nullptr, 10)));
+      if (batch.numbers.size() >= kChapterRowBatch && !addBatch()) return;
+      ++chapters;
+    }
+    if (!batch.numbers.empty() && !addBatch()) return;
+    if (chapters > 0) {
+      Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
+        if (!current(window)) return;
+        ui.ChapterLoadingPanel->hide();
+        ui.ChapterPanel->setTitle(ToQt("章节列表(离线,双击章节阅读)"_gbk));
+        window.listState_->ShowFailure(ToQt(failure + "，显示书库中保存的章节列表"_gbk));
+      });
+      return;
+    }
+  }
   Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
     if (!current(window)) return;
     ui.ChapterLoadingPanel->hide();
@@ -222,7 +250,7 @@ void ReaderLoad::LoadChapterListPage() const {
       window.listState_->ShowFailure(ToQt(failure));
     }
   });
-  if (failure.empty() && !StopRequested()) KeepReaderChapterList(window_, fetch.page);
+  if (failure.empty() && !StopRequested()) TellChapterListKept(window_);
 }
 
 void ReaderLoad::LoadChapterPage(int generation) const {
@@ -233,21 +261,54 @@ void ReaderLoad::LoadChapterPage(int generation) const {
   // using it.
   long long number = -1;
   GbkText chapterListUrl;
+  GbkText title;
+  BookKey key;
   bool overtaken = false;
   if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
         if ((overtaken = !current(window))) return;
         const QListWidgetItem* item = ui.ChapterListBox->currentItem();
         number = item ? item->data(Qt::UserRole).toLongLong() : -1;
+        title = item ? FromQt(item->text()) : GbkText();
         chapterListUrl = window.book_.chapterListUrl;
+        key = LibraryKeyOf(window.book_);
         window.book_.chapterId = NumberToText(number);
         PublishBook(window.book_);
         window.chapterState_->Clear();
       }) ||
       overtaken)
     return;
+  // Writes the reading page of `text` and shows it; false when overtaken.
+  auto show = [&](const GbkText& text) {
+    if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
+          if ((overtaken = !current(window))) return;
+          const QListWidgetItem* item = ui.ChapterListBox->currentItem();
+          ui.ReadingView->setTitle(item ? item->text() : QString());
+        }) ||
+        overtaken)
+      return false;
+    const GbkText path = ChapterCacheDir() + "/" + ReadingPageFileName(number);
+    WriteWholeFile(
+        path, ReadingPage(text, Shared().ReadingAssetBaseUrl.Get(), Shared().NoticeBaseUrl.Get()));
+    return Write([&](ReaderWindow& window, Ui::ReaderWindow&) {
+      if (!current(window)) return;
+      window.chapterState_->Clear();
+      window.chapterView_->setUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+      window.chapterView_->setFocus();
+    });
+  };
+  // A kept chapter shows at once, without waiting for the site; the site is
+  // asked afterwards, and only a chapter that came replaces the kept one.
+  const std::optional<KeptChapter> kept = FindReadChapter(key, NumberToText(number));
+  if (kept && !show(kept->text)) return;
+
   const PageFetch fetch = FetchPage(ChapterAddress(chapterListUrl, number));
   if (fetch.stopped || StopRequested()) return;
   const GbkText text = fetch.ok() ? ScrapeChapterText(fetch.page) : GbkText();
+  if (kept) {
+    if (!text.empty() && text != kept->text)
+      KeepReadChapter(key, NumberToText(number), title, text);
+    return;
+  }
   // A chapter that did not come writes no reading page: the page written
   // when it last loaded well stays, and the view stays on what it showed.
   if (text.empty()) {
@@ -257,23 +318,23 @@ void ReaderLoad::LoadChapterPage(int generation) const {
     });
     return;
   }
+  KeepReadChapter(key, NumberToText(number), title, text);
+  show(text);
+}
 
+void ReaderLoad::LoadStoredBook(const ReaderBook& book) const {
+  const BookKey key = LibraryKeyOf(book);
+  if (StoredReaderChapterList(key).empty()) return;
+  const GbkText listUrl = StoredChapterListAddress(key);
+  const GbkText title = StoredBookTitle(key);
   if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
-        if ((overtaken = !current(window))) return;
-        const QListWidgetItem* item = ui.ChapterListBox->currentItem();
-        ui.ReadingView->setTitle(item ? item->text() : QString());
-      }) ||
-      overtaken)
+        if (window.book_.chapterListUrl.empty()) window.book_.chapterListUrl = listUrl;
+        if (!title.empty()) {
+          ui.TitleValueLabel->setText(ToQt(DecodeCharacterReferences(title)));
+          window.setWindowTitle(
+              ToQt("您正在阅读：《"_gbk + FromQt(ui.TitleValueLabel->text()) + "》"_gbk));
+        }
+      }))
     return;
-
-  const GbkText path = ChapterCacheDir() + "/" + ReadingPageFileName(number);
-  WriteWholeFile(
-      path, ReadingPage(text, Shared().ReadingAssetBaseUrl.Get(), Shared().NoticeBaseUrl.Get()));
-
-  Write([&](ReaderWindow& window, Ui::ReaderWindow&) {
-    if (!current(window)) return;
-    window.chapterState_->Clear();
-    window.chapterView_->setUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
-    window.chapterView_->setFocus();
-  });
+  LoadChapterListPage();
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class ReaderWindow;
+struct ReaderBook;
 namespace Ui {
 class ReaderWindow;
 }
@@ -27,6 +28,9 @@ class ReaderLoad final {
   // and shows it in ChapterView, unless a newer chapter load (generation) has
   // started meanwhile.
   void LoadChapterPage(int generation) const;
+  // After the book's page failed: the title and the chapter list the
+  // library keeps, so that a book whose site is gone still reads offline.
+  void LoadStoredBook(const ReaderBook& book) const;
 
  private:
   // Runs `write` on the window thread when the window still exists; returns

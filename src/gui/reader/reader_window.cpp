@@ -38,6 +38,7 @@ ReaderWindow::ReaderWindow(QWidget* mainWindow)
   ConnectHandlers();
   progress_ = new ReadingProgressRecorder(this);
   PrepareReadingComfort();
+  AddLibraryMenuItems();
 
   // The creation steps.
   // The reading pages are the user's own: private, and their folder made with

@@ -120,6 +120,7 @@ class ReaderWindow final : public QWidget {
   void StartBookLoad();
   void ToggleBothWindows();
   void PrepareReadingComfort();
+  void AddLibraryMenuItems();
   void ApplyReadingComfort();
   static bool IsReadingKey(const QKeyEvent& key);
   bool HandleReadingKey(const QKeyEvent& key);

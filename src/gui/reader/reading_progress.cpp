@@ -264,27 +264,7 @@ void ReadingProgressRecorder::SaveAllNow() {
   }
 }
 
-void KeepReaderChapterList(const QPointer<ReaderWindow>& window, const GbkText& page) {
-  BookKey key;
-  GbkText listUrl;
-  if (!OnWindowThread(window, [&](ReaderWindow& w) {
-        key = w.Progress().Key();
-        listUrl = w.Book().chapterListUrl;
-      }))
-    return;
-  if (const std::shared_ptr<LibraryStore> library = ProgramLibrary();
-      library && !key.bookId.empty()) {
-    std::vector<ChapterRow> rows;
-    for (const ChapterLink& link : ScrapeChapterListPage(page)) {
-      ChapterRow row;
-      row.chapterId = NumberToText(link.number);
-      row.title = link.title;
-      row.chapterIndex = static_cast<int>(rows.size());
-      rows.push_back(std::move(row));
-    }
-    StoreChapterList(*library, key, rows, ListSeenBy::kReader);
-    SaveChapterListAddress(*library, key, listUrl);
-  }
+void TellChapterListKept(const QPointer<ReaderWindow>& window) {
   OnWindowThread(window, [](ReaderWindow& w) { w.Progress().ChapterListStored(); });
 }
 

@@ -95,10 +95,10 @@ class ReadingProgressRecorder final : public QObject {
   bool queryAgain_ = false;
 };
 
-// The loader's success path: keeps the chapter list `page` that `window`
-// showed (ListSeenBy::kReader) and the list's address, then tells the
-// window's recorder. Called from the loader's job.
-void KeepReaderChapterList(const QPointer<ReaderWindow>& window, const GbkText& page);
+// The loader's success path, after the list the window showed is kept in the
+// library (StoreReaderChapterList): tells the window's recorder, so a resume
+// waiting for the list goes on. Called from the loader's job.
+void TellChapterListKept(const QPointer<ReaderWindow>& window);
 
 // Makes the program's end (the close of `mainWindow`, which ends the
 // process at once) write every reader's place first.

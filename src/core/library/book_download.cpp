@@ -1,0 +1,174 @@
+#include "library/book_download.h"
+
+#include <algorithm>
+#include <charconv>
+#include <mutex>
+#include <thread>
+
+#include "base/gbk_literal.h"
+#include "base/job.h"
+#include "library/chapter_lists.h"
+#include "library/kept_chapters.h"
+#include "library/library_settings.h"
+#include "net/page_fetch.h"
+#include "scrape/chapter_page.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Waits `duration`, waking early when the calling job is asked to stop.
+// Returns false when it was.
+bool WaitUnlessStopped(std::chrono::milliseconds duration) {
+  const SteadyClock::time_point end = SteadyClock::now() + duration;
+  while (!StopRequested()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now());
+    if (left.count() <= 0) return true;
+    std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(20)));
+  }
+  return false;
+}
+
+long long ChapterNumber(const GbkText& chapterId) {
+  long long number = -1;
+  const auto [end, ec] =
+      std::from_chars(chapterId.data(), chapterId.data() + chapterId.size(), number);
+  return ec == std::errc() && end == chapterId.data() + chapterId.size() ? number : -1;
+}
+
+// One chapter to fetch.
+struct Wanted {
+  std::size_t place = 0;  // among the list's chapters, for the failure list's order
+  GbkText chapterId;
+  GbkText title;
+};
+
+}  // namespace
+
+std::vector<DownloadRecord> DownloadsToResume(LibraryStore& store, GbkText* error) {
+  std::vector<DownloadRecord> records = UnfinishedDownloads(store, error);
+  std::erase_if(
+      records, [](const DownloadRecord& record) { return record.state == DownloadState::kPaused; });
+  return records;
+}
+
+BookDownloadResult DownloadBook(
+    LibraryStore& store, const BookKey& key, const BookDownloadOptions& options,
+    const std::function<void(const BookDownloadProgress&)>& onProgress) {
+  BookDownloadResult result;
+  const GbkText listUrl = ChapterListAddress(store, key);
+  const std::vector<ChapterRow> rows = StoredChapterList(store, key, &result.error);
+  std::vector<Wanted> wanted;
+  for (const ChapterRow& row : rows) {
+    if (row.volume) continue;
+    ++result.total;
+    if (FindKeptChapter(store, key, row.chapterId)) {
+      ++result.done;
+    } else {
+      wanted.push_back({static_cast<std::size_t>(result.total - 1), row.chapterId, row.title});
+    }
+  }
+  if (result.total == 0) {
+    if (result.error.empty()) result.error = "书库中没有这本书的章节列表"_gbk;
+    return result;
+  }
+  if (!wanted.empty() && listUrl.empty()) {
+    result.error = "书库中没有这本书的章节地址"_gbk;
+    return result;
+  }
+
+  std::mutex mutex;  // guards the counts, the record and the progress calls
+  std::vector<std::pair<std::size_t, ChapterFailure>> failed;
+  const SteadyClock::time_point began = SteadyClock::now();
+  int keptNow = 0;
+  auto progress = [&] {
+    BookDownloadProgress report;
+    report.done = result.done;
+    report.total = result.total;
+    report.failed = static_cast<int>(failed.size());
+    const double seconds = std::chrono::duration<double>(SteadyClock::now() - began).count();
+    report.chaptersPerSecond = seconds > 0 ? keptNow / seconds : 0;
+    if (onProgress) onProgress(report);
+  };
+  auto saveRecord = [&](DownloadState state) {
+    DownloadRecord record;
+    record.key = key;
+    record.state = state;
+    record.total = result.total;
+    record.done = result.done;
+    SaveDownload(store, record);
+  };
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    saveRecord(DownloadState::kRunning);
+    progress();
+  }
+
+  std::atomic<std::size_t> next{0};
+  const int attempts = std::max(options.attempts, 1);
+  // Each worker is a job of its own, so that a stop reaches its transfer.
+  auto work = [&] {
+    for (;;) {
+      if (StopRequested()) return;
+      const std::size_t index = next++;
+      if (index >= wanted.size()) return;
+      const Wanted& chapter = wanted[index];
+      const GbkText address = ChapterAddress(listUrl, ChapterNumber(chapter.chapterId));
+      GbkText reason;
+      bool kept = false;
+      for (int attempt = 1; attempt <= attempts && !kept; ++attempt) {
+        if (attempt > 1 && !WaitUnlessStopped(options.retryWait * (1 << (attempt - 2)))) return;
+        const PageFetch fetch = FetchPage(address);
+        if (fetch.stopped || StopRequested()) return;
+        const GbkText text = fetch.ok() ? ScrapeChapterText(fetch.page) : GbkText();
+        reason = !fetch.ok() ? fetch.failure : "页面中没有章节内容"_gbk;
+        kept = !text.empty() &&
+               KeepChapter(store, key, chapter.chapterId, chapter.title, text, &reason);
+        if (kept) {
+          ClearChapterFailure(store, key, chapter.chapterId);
+        } else {
+          RecordChapterFailure(store, key, chapter.chapterId, reason);
+        }
+        if (!WaitUnlessStopped(options.pause) && !kept) return;
+      }
+      std::lock_guard<std::mutex> lock(mutex);
+      if (kept) {
+        ++result.done;
+        ++keptNow;
+      } else {
+        ChapterFailure failure;
+        failure.chapterId = chapter.chapterId;
+        failure.attempts = attempts;
+        failure.lastError = reason;
+        failed.emplace_back(chapter.place, std::move(failure));
+      }
+      saveRecord(DownloadState::kRunning);
+      progress();
+    }
+  };
+  const int workers = std::clamp(options.parallel, 1, 2);
+  std::vector<JobHandle> jobs;
+  for (int i = 0; i < workers; ++i) jobs.push_back(StartJob(work));
+  for (;;) {
+    const bool allDone = std::all_of(jobs.begin(), jobs.end(),
+                                     [](const JobHandle& job) { return job.WaitFinished(50); });
+    if (allDone) break;
+    if (StopRequested())
+      for (const JobHandle& job : jobs) job.RequestStop();
+  }
+
+  std::sort(failed.begin(), failed.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [place, failure] : failed) result.failed.push_back(std::move(failure));
+  if (StopRequested()) {
+    const DownloadState asked = options.stopAs ? options.stopAs->load() : DownloadState::kRunning;
+    result.state = asked == DownloadState::kPaused || asked == DownloadState::kCancelled
+                       ? asked
+                       : DownloadState::kRunning;
+  } else {
+    result.state = result.done == result.total ? DownloadState::kDone : DownloadState::kPaused;
+  }
+  saveRecord(result.state);
+  return result;
+}

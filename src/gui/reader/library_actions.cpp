@@ -1,0 +1,104 @@
+#include "gui/reader/library_actions.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include "base/charset.h"
+#include "base/desktop_seam.h"
+#include "base/gbk_literal.h"
+#include "base/job.h"
+#include "gui/kit/dialog_seam.h"
+#include "gui/kit/text_convert.h"
+#include "gui/kit/window_calls.h"
+#include "gui/reader/book_download_window.h"
+#include "library/export_from_library.h"
+#include "library/shelf_books.h"
+#include "store/known_folders.h"
+
+namespace {
+
+BookDownloadWindow* OpenDownloadWindow(const BookKey& key) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* window = qobject_cast<BookDownloadWindow*>(widget);
+    if (window != nullptr && window->Key() == key) return window;
+  }
+  return nullptr;
+}
+
+// A file name made of the book's title: the characters a path cannot hold
+// replaced.
+QString FileNameOf(QString title, const BookKey& key) {
+  if (title.isEmpty()) title = ToQt(key.bookId);
+  for (QChar& c : title)
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20) c = QLatin1Char('_');
+  return title;
+}
+
+}  // namespace
+
+void StartBookDownload(const BookKey& key, const QString& title, QWidget* parent) {
+  if (BookDownloadWindow* open = OpenDownloadWindow(key)) {
+    if (!open->Running()) open->PauseOrResume();
+    open->raise();
+    open->activateWindow();
+    return;
+  }
+  // A window of its own: closing the window that asked does not end it.
+  auto* window = new BookDownloadWindow(key, title);
+  if (parent != nullptr) window->move(parent->window()->frameGeometry().topLeft() + QPoint(40, 40));
+}
+
+void ExportBookFromLibrary(const BookKey& key, const QString& title, ExportFormat format,
+                           QWidget* parent) {
+  const std::shared_ptr<LibraryStore> store = ProgramLibrary();
+  if (!store) {
+    Desktop().ShowMessage("书库没有打开，无法导出"_gbk, GbkText(), MessageIcon::kError);
+    return;
+  }
+  const bool epub = format == ExportFormat::kEpub;
+  const QString suggested = QDir(ToQt(DocumentsFolder()))
+                                .filePath(FileNameOf(title, key) + (epub ? QStringLiteral(".epub")
+                                                                         : QStringLiteral(".txt")));
+  const QString path = AskSaveFileName(
+      parent, epub ? QString::fromUtf8("导出EPUB") : QString::fromUtf8("导出TXT"), suggested,
+      epub ? QStringLiteral("EPUB (*.epub)") : QStringLiteral("TXT (*.txt)"));
+  if (path.isEmpty()) return;
+  const std::string file = path.toStdString();  // file names are UTF-8 on this system
+  StartJob([store, key, epub, file, title = FromQt(title)] {
+    ExportSource source;
+    LibraryExportCounts counts;
+    GbkText error;
+    if (!LibraryExportSource(*store, key, source, &counts, &error)) {
+      Desktop().ShowMessage("导出失败："_gbk + error, GbkText(), MessageIcon::kError);
+      return;
+    }
+    if (source.book.title.empty()) source.book.title = title.empty() ? key.bookId : title;
+    const bool ok = epub ? ExportBookEpub(source, file, &error)
+                         : ExportBookTxt(source, file, TxtOptions{}, &error);
+    if (StopRequested()) return;
+    if (!ok) {
+      Desktop().ShowMessage("导出失败："_gbk + error, GbkText(), MessageIcon::kError);
+      return;
+    }
+    GbkText text = "已导出 "_gbk + std::to_string(counts.kept) + " 章到 "_gbk + Utf8ToGbk(file);
+    if (counts.missing() > 0) {
+      text += "\n还有 "_gbk + std::to_string(counts.missing()) +
+              " 章没有下载，没有导出；用“下载全书”下载后再导出可得全书。"_gbk;
+    }
+    Desktop().ShowMessage(text, GbkText(), MessageIcon::kInformation);
+  });
+}
+
+void ResumeDownloadsAtStart() {
+  const std::shared_ptr<LibraryStore> store = ProgramLibrary();
+  if (!store) return;
+  StartJob([store] {
+    for (const DownloadRecord& record : DownloadsToResume(*store)) {
+      const GbkText title = [&] {
+        const std::optional<BookRecord> book = FindBook(*store, record.key);
+        return book && !book->title.empty() ? book->title : record.key.bookId;
+      }();
+      window_calls::RunBlocking([&] { StartBookDownload(record.key, ToQt(title), nullptr); });
+    }
+  });
+}

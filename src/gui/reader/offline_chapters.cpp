@@ -1,0 +1,45 @@
+#include "gui/reader/offline_chapters.h"
+
+#include "base/shared_state.h"
+#include "gui/reader/reader_book.h"
+#include "library/book_download.h"
+#include "library/shelf_books.h"
+
+BookKey LibraryKeyOf(const ReaderBook& book) {
+  return {Shared().SiteBaseUrl.Get(), book.id};
+}
+
+void StoreReaderChapterList(const BookKey& key, const GbkText& listUrl,
+                            const std::vector<ChapterRow>& rows) {
+  if (const std::shared_ptr<LibraryStore> store = ProgramLibrary()) {
+    StoreChapterList(*store, key, rows, ListSeenBy::kReader);
+    SaveChapterListAddress(*store, key, listUrl);
+  }
+}
+
+std::vector<ChapterRow> StoredReaderChapterList(const BookKey& key) {
+  const std::shared_ptr<LibraryStore> store = ProgramLibrary();
+  return store ? StoredChapterList(*store, key) : std::vector<ChapterRow>();
+}
+
+GbkText StoredChapterListAddress(const BookKey& key) {
+  const std::shared_ptr<LibraryStore> store = ProgramLibrary();
+  return store ? ChapterListAddress(*store, key) : GbkText();
+}
+
+GbkText StoredBookTitle(const BookKey& key) {
+  const std::shared_ptr<LibraryStore> store = ProgramLibrary();
+  const std::optional<BookRecord> book = store ? FindBook(*store, key) : std::nullopt;
+  return book ? book->title : GbkText();
+}
+
+void KeepReadChapter(const BookKey& key, const GbkText& chapterId, const GbkText& title,
+                     const GbkText& text) {
+  if (const std::shared_ptr<LibraryStore> store = ProgramLibrary())
+    KeepChapter(*store, key, chapterId, title, text);
+}
+
+std::optional<KeptChapter> FindReadChapter(const BookKey& key, const GbkText& chapterId) {
+  const std::shared_ptr<LibraryStore> store = ProgramLibrary();
+  return store ? FindKeptChapter(*store, key, chapterId) : std::nullopt;
+}

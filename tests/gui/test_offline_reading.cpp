@@ -1,0 +1,234 @@
+// Reading offline and the library's book actions on the real reader window
+// against the in-process sample site: a chapter read once shows from the
+// library when the site is gone (with the stored chapter list), "下载全书"
+// runs to the end with its progress shown, and the export items write the
+// file the file question names and say how many chapters are missing.
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
+
+#include "base/shared_state.h"
+#include "form_seam.h"
+#include "gui/kit/dialog_seam.h"
+#include "gui/kit/load_state_bar.h"
+#include "gui/kit/text_convert.h"
+#include "gui/reader/book_download_window.h"
+#include "gui/reader/reader_window.h"
+#include "library/chapter_lists.h"
+#include "library/kept_chapters.h"
+#include "library/library_store.h"
+#include "sample_site.h"
+#include "scrape/reading_page.h"
+#include "site_facts.h"
+#include "site_fixture.h"
+#include "site_paths.h"
+#include "store/known_folders.h"
+
+namespace {
+
+using sample_site::kLongBookId;
+
+QString U(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+void SetCurrentBook(int id) {
+  Shared().CurrentBookId.Set(std::to_string(id));
+  Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + "/book/" + std::to_string(id) + ".html");
+}
+
+BookKey KeyOf(int id) {
+  return {Shared().SiteBaseUrl.Get(), std::to_string(id)};
+}
+
+QString ReadingPagePath(int chapterNumber) {
+  return QString::fromStdString(ChapterCacheDir() + "/" + ReadingPageFileName(chapterNumber));
+}
+
+BookDownloadWindow* DownloadWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* window = qobject_cast<BookDownloadWindow*>(widget)) return window;
+  return nullptr;
+}
+
+}  // namespace
+
+class TestOfflineReading : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<SiteFixture> fixture_;
+  QPointer<ReaderWindow> reader_;
+
+  ReaderWindow& Open(int id) {
+    SetCurrentBook(id);
+    reader_ = new ReaderWindow;
+    return *reader_;
+  }
+  void Close() {
+    if (!reader_) return;
+    reader_->TrackedJob().WaitFinished(10000);
+    reader_->ChapterJob().WaitFinished(10000);
+    reader_->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  static bool ListTitled(ReaderWindow& w, const char* title) {
+    return FormOf(w).ChapterPanel->title() == U(title) && w.TrackedJob().Finished();
+  }
+  // Opens the chapter at `row` and waits until the view shows its page.
+  static bool ReadChapter(ReaderWindow& w, int row) {
+    QListWidget* list = FormOf(w).ChapterListBox;
+    list->setCurrentRow(row);
+    w.OpenSelectedChapter();
+    const int number = list->item(row)->data(Qt::UserRole).toInt();
+    const QUrl expected = QUrl::fromLocalFile(ReadingPagePath(number));
+    return WaitFor([&] { return FormOf(w).ChapterView->url() == expected; });
+  }
+
+ private slots:
+  void init() {
+    fixture_ = std::make_unique<SiteFixture>();
+    QVERIFY(OpenProgramLibrary().store != nullptr);
+    BookDownloadWindow::Options().pause = std::chrono::milliseconds(0);
+    BookDownloadWindow::Options().retryWait = std::chrono::milliseconds(5);
+  }
+  void cleanup() {
+    Close();
+    if (BookDownloadWindow* window = DownloadWindow()) {
+      WaitFor([&] { return !window->Running(); }, 30000);
+      window->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QTest::qWait(50);
+    CloseProgramLibrary();
+    fixture_.reset();
+  }
+
+  void aReadChapterShowsFromTheLibraryWhenTheSiteIsGone() {
+    ReaderWindow& w = Open(kLongBookId);
+    QVERIFY(WaitFor([&] { return ListTitled(w, "章节列表(下载完成,双击章节阅读)"); }));
+    const int rows = FormOf(w).ChapterListBox->count();
+    QVERIFY(ReadChapter(w, 1));
+    const QString title = FormOf(w).ChapterListBox->item(1)->text();
+    const int number = FormOf(w).ChapterListBox->item(1)->data(Qt::UserRole).toInt();
+    QVERIFY(WaitFor([&] { return w.ChapterJob().Finished(); }));
+    const std::optional<KeptChapter> kept =
+        FindKeptChapter(*ProgramLibrary(), KeyOf(kLongBookId), std::to_string(number));
+    QVERIFY(kept.has_value());
+    QCOMPARE(ToQt(kept->title), title);
+    QCOMPARE(StoredChapterList(*ProgramLibrary(), KeyOf(kLongBookId)).size(),
+             static_cast<std::size_t>(rows));
+    Close();
+
+    // The site is gone and the reading page with it.
+    fixture_->site().Stop();
+    QVERIFY(QFile::remove(ReadingPagePath(number)));
+    ReaderWindow& again = Open(kLongBookId);
+    QVERIFY(WaitFor([&] { return ListTitled(again, "章节列表(离线,双击章节阅读)"); }, 30000));
+    auto& f = FormOf(again);
+    QCOMPARE(f.ChapterListBox->count(), rows);
+    QCOMPARE(f.ChapterListBox->item(1)->text(), title);
+    auto* listState = again.findChild<LoadStateBar*>("ChapterListLoadState");
+    QVERIFY(listState && listState->isVisible());
+    QVERIFY(listState->Text().contains(U("书库中保存的章节列表")));
+
+    QVERIFY(ReadChapter(again, 1));
+    QFile page(ReadingPagePath(number));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QCOMPARE(
+        page.readAll().toStdString(),
+        ReadingPage(kept->text, Shared().ReadingAssetBaseUrl.Get(), Shared().NoticeBaseUrl.Get()));
+    QCOMPARE(f.ReadingView->title(), title);
+    // The failed check in the background changed nothing.
+    QVERIFY(WaitFor([&] { return again.ChapterJob().Finished(); }, 30000));
+    QCOMPARE(FindKeptChapter(*ProgramLibrary(), KeyOf(kLongBookId), std::to_string(number))->text,
+             kept->text);
+    auto* chapterState = again.findChild<LoadStateBar*>("ChapterLoadState");
+    QVERIFY(chapterState && !chapterState->isVisible());
+  }
+
+  void downloadTheWholeBookThenExportIt() {
+    ReaderWindow& w = Open(kLongBookId);
+    QVERIFY(WaitFor([&] { return ListTitled(w, "章节列表(下载完成,双击章节阅读)"); }));
+    const int rows = FormOf(w).ChapterListBox->count();
+    QVERIFY(ReadChapter(w, 0));
+    QVERIFY(WaitFor([&] { return w.ChapterJob().Finished(); }));
+
+    // Export with one chapter kept: the file has it, the box counts the rest.
+    const QString txt = fixture_->HomeDir() + "/book.txt";
+    SetNextFileName(txt);
+    w.ReaderMenu().findChild<QAction*>("ExportTxtAction")->trigger();
+    QVERIFY(WaitFor([&] { return !fixture_->seam().Messages().empty(); }));
+    QVERIFY(QFile::exists(txt));
+    const QString said = fixture_->seam().Messages().back().text;
+    QVERIFY2(said.contains(QString::number(rows - 1)), qPrintable(said));
+    QVERIFY2(said.contains(U("没有下载")), qPrintable(said));
+    fixture_->seam().Clear();
+
+    // A slow chapter shows the progress on the way.
+    sample_site::Misbehaviour slow;
+    slow.delay = std::chrono::milliseconds(300);
+    fixture_->site().SetMisbehaviour("/html/*", slow);
+    w.ReaderMenu().findChild<QAction*>("DownloadBookAction")->trigger();
+    BookDownloadWindow* window = DownloadWindow();
+    QVERIFY(window != nullptr);
+    QProgressBar* bar = window->findChild<QProgressBar*>("DownloadProgressBar");
+    QLabel* state = window->findChild<QLabel*>("StateLabel");
+    QVERIFY(WaitFor([&] { return bar->maximum() == rows && bar->value() > 1; }, 30000));
+    QVERIFY(state->text().contains(U("每秒")));
+    fixture_->site().ClearAllMisbehaviour();
+    QVERIFY(WaitFor([&] { return !window->Running(); }, 60000));
+    QCOMPARE(bar->value(), rows);
+    QCOMPARE(state->text(), U("全书下载完成：%1 章").arg(rows));
+    QVERIFY(window->findChild<QListWidget*>("FailedList")->isHidden());
+    QVERIFY(WholeListKept(*ProgramLibrary(), KeyOf(kLongBookId)));
+
+    // The whole book now: nothing missing.
+    const QString epub = fixture_->HomeDir() + "/book.epub";
+    SetNextFileName(epub);
+    w.ReaderMenu().findChild<QAction*>("ExportEpubAction")->trigger();
+    QVERIFY(WaitFor([&] { return !fixture_->seam().Messages().empty(); }));
+    QVERIFY(QFile::exists(epub));
+    QVERIFY(!fixture_->seam().Messages().back().text.contains(U("没有下载")));
+    QVERIFY(QFile(epub).size() > 0);
+  }
+
+  void aChapterThatAlwaysFailsIsListedAtTheEnd() {
+    ReaderWindow& w = Open(kLongBookId);
+    QVERIFY(WaitFor([&] { return ListTitled(w, "章节列表(下载完成,双击章节阅读)"); }));
+    QListWidget* list = FormOf(w).ChapterListBox;
+    const int rows = list->count();
+    const QString failingTitle = list->item(2)->text();
+    const int number = list->item(2)->data(Qt::UserRole).toInt();
+    sample_site::Misbehaviour failing;
+    failing.status = 500;
+    const std::string chapterPath = sample_site::ChapterPath(kLongBookId, number);
+    fixture_->site().SetMisbehaviour(chapterPath, failing);
+    w.ReaderMenu().findChild<QAction*>("DownloadBookAction")->trigger();
+    BookDownloadWindow* window = DownloadWindow();
+    QVERIFY(window != nullptr);
+    QVERIFY(WaitFor([&] { return !window->Running(); }, 60000));
+    QCOMPARE(window->findChild<QProgressBar*>("DownloadProgressBar")->value(), rows - 1);
+    QListWidget* failed = window->findChild<QListWidget*>("FailedList");
+    QVERIFY(failed->isVisible());
+    QCOMPARE(failed->count(), 1);
+    QVERIFY(failed->item(0)->text().startsWith(failingTitle));
+
+    // "继续" once the site serves it fetches the rest.
+    fixture_->site().ClearAllMisbehaviour();
+    window->findChild<QPushButton*>("PauseButton")->click();
+    QVERIFY(WaitFor([&] { return !window->Running(); }, 60000));
+    QCOMPARE(window->findChild<QProgressBar*>("DownloadProgressBar")->value(), rows);
+    QVERIFY(failed->isHidden());
+  }
+};
+
+QTEST_MAIN(TestOfflineReading)
+#include "test_offline_reading.moc"

@@ -1,0 +1,105 @@
+#include "download_command.h"
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <ostream>
+
+#include "base/charset.h"
+#include "library/book_download.h"
+#include "library/chapter_lists.h"
+#include "library/export_from_library.h"
+#include "library/new_chapter_check.h"
+#include "net/http_read_file.h"
+#include "net/page_fetch.h"
+#include "scrape/book_info_page.h"
+#include "scrape/character_references.h"
+
+namespace {
+
+std::string U(const GbkText& text) {
+  return GbkToUtf8(text);
+}
+
+}  // namespace
+
+int RunDownloadCommand(const DownloadCommandOptions& options, std::ostream& out,
+                       std::ostream& err) {
+  const GbkText folder = options.libraryFolder.empty() ? LibraryFolder() : options.libraryFolder;
+  const LibraryStore::OpenResult opened = LibraryStore::Open(folder);
+  if (!opened.store) {
+    err << "tavelin-scrape: cannot open the library: " << U(opened.error) << "\n";
+    return 1;
+  }
+  if (!opened.warning.empty()) err << "tavelin-scrape: " << U(opened.warning) << "\n";
+  LibraryStore& store = *opened.store;
+  const BookKey key{options.siteUrl, options.bookId};
+
+  // The book's page names its chapter list; without the site the library's
+  // list and address are used.
+  const PageFetch infoPage = FetchPage(options.siteUrl + "/book/" + options.bookId + ".html");
+  BookInfo info;
+  if (infoPage.ok()) info = ScrapeBookInfoPage(infoPage.page, options.siteUrl);
+  if (!info.chapterListUrl.empty()) {
+    SaveChapterListAddress(store, key, info.chapterListUrl);
+    const ChapterCheckOutcome list = CheckNewChapters(store, key, info.chapterListUrl);
+    if (!list.ok)
+      err << "tavelin-scrape: chapter list: " << U(list.failure) << " (using the kept list)\n";
+  } else {
+    err << "tavelin-scrape: book page: "
+        << U(infoPage.ok() ? GbkText("no book on the page") : infoPage.failure)
+        << " (using the kept list)\n";
+  }
+
+  BookDownloadOptions downloadOptions;
+  downloadOptions.pause = std::chrono::milliseconds(options.pauseMs);
+  std::mutex mutex;
+  const BookDownloadResult result =
+      DownloadBook(store, key, downloadOptions, [&](const BookDownloadProgress& progress) {
+        if (!options.progressLine) return;
+        std::lock_guard<std::mutex> lock(mutex);
+        char speed[32];
+        std::snprintf(speed, sizeof speed, "%.1f", progress.chaptersPerSecond);
+        err << "\rchapters " << progress.done << "/" << progress.total << "  " << speed
+            << "/s  failed " << progress.failed << "   " << std::flush;
+      });
+  if (options.progressLine) err << "\n";
+  if (!result.error.empty()) {
+    err << "tavelin-scrape: " << U(result.error) << "\n";
+    return 1;
+  }
+
+  ExportSource source;
+  LibraryExportCounts counts;
+  GbkText error;
+  if (!LibraryExportSource(store, key, source, &counts, &error)) {
+    err << "tavelin-scrape: " << U(error) << "\n";
+    return 1;
+  }
+  if (!info.title.empty()) source.book.title = DecodeCharacterReferences(info.title);
+  if (!info.author.empty()) source.book.author = DecodeCharacterReferences(info.author);
+  if (source.book.title.empty()) source.book.title = options.bookId;
+  const bool epub = options.format == "epub";
+  if (epub && !info.coverUrl.empty()) source.book.cover = HttpReadFile(info.coverUrl);
+  const std::string path =
+      options.output.empty() ? options.bookId + (epub ? ".epub" : ".txt") : options.output;
+  const bool written = epub ? ExportBookEpub(source, path, &error)
+                            : ExportBookTxt(source, path, TxtOptions{}, &error);
+  if (!written) {
+    err << "tavelin-scrape: cannot write " << path << ": " << U(error) << "\n";
+    return 1;
+  }
+  out << path << ": " << counts.kept << " of " << counts.chapters << " chapters\n";
+  if (result.complete() && counts.missing() == 0) return 0;
+
+  const std::vector<ChapterRow> rows = StoredChapterList(store, key);
+  for (const ChapterFailure& failure : result.failed) {
+    GbkText title;
+    for (const ChapterRow& row : rows)
+      if (row.chapterId == failure.chapterId) title = row.title;
+    err << "failed: " << failure.chapterId << " " << U(title) << ": " << U(failure.lastError)
+        << "\n";
+  }
+  err << "tavelin-scrape: " << counts.missing() << " chapters missing; run again to retry\n";
+  return 1;
+}
