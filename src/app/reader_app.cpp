@@ -69,7 +69,7 @@ int RunReader(int argc, char** argv) {
   OpenReadersFrom(window);
   OpenShelfFrom(window);
   // Downloads the last run quit in the middle of go on once the library is open.
-  QObject::connect(window, &MainWindow::libraryOpened, window, [] { ResumeDownloadsAtStart(); });
+  ResumeDownloadsOnceLibraryOpens(window);
   window->move(50, 50);
   window->show();
   return app.exec();

@@ -19,9 +19,12 @@
 #include "gui/kit/dialog_seam.h"
 #include "gui/kit/load_state_bar.h"
 #include "gui/kit/text_convert.h"
+#include "gui/main/main_window.h"
 #include "gui/reader/book_download_window.h"
+#include "gui/reader/library_actions.h"
 #include "gui/reader/reader_window.h"
 #include "library/chapter_lists.h"
+#include "library/downloads.h"
 #include "library/kept_chapters.h"
 #include "library/library_store.h"
 #include "sample_site.h"
@@ -198,6 +201,31 @@ class TestOfflineReading : public QObject {
     QVERIFY(QFile::exists(epub));
     QVERIFY(!fixture_->seam().Messages().back().text.contains(U("没有下载")));
     QVERIFY(QFile(epub).size() > 0);
+  }
+
+  // A download the program quit in the middle of goes on at the next start,
+  // once the main window's start-up job has opened the library.
+  void aDownloadLeftRunningGoesOnAtTheNextStart() {
+    ReaderWindow& w = Open(kLongBookId);
+    QVERIFY(WaitFor([&] { return ListTitled(w, "章节列表(下载完成,双击章节阅读)"); }));
+    const int rows = FormOf(w).ChapterListBox->count();
+    Close();
+    DownloadRecord record;
+    record.key = KeyOf(kLongBookId);
+    record.state = DownloadState::kRunning;
+    record.total = rows;
+    QVERIFY(SaveDownload(*ProgramLibrary(), record));
+    CloseProgramLibrary();  // the program has quit
+
+    QPointer<MainWindow> main = new MainWindow;
+    ResumeDownloadsOnceLibraryOpens(main);
+    QVERIFY(WaitFor([] { return DownloadWindow() != nullptr; }, 30000));
+    BookDownloadWindow* window = DownloadWindow();
+    QVERIFY(WaitFor([&] { return !window->Running(); }, 60000));
+    QCOMPARE(window->findChild<QProgressBar*>("DownloadProgressBar")->value(), rows);
+    QVERIFY(WholeListKept(*ProgramLibrary(), KeyOf(kLongBookId)));
+    QCOMPARE(FindDownload(*ProgramLibrary(), KeyOf(kLongBookId))->state, DownloadState::kDone);
+    delete main;
   }
 
   void aChapterThatAlwaysFailsIsListedAtTheEnd() {

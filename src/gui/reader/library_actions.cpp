@@ -10,6 +10,7 @@
 #include "gui/kit/dialog_seam.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
+#include "gui/main/main_window.h"
 #include "gui/reader/book_download_window.h"
 #include "library/export_from_library.h"
 #include "library/shelf_books.h"
@@ -101,4 +102,8 @@ void ResumeDownloadsAtStart() {
       window_calls::RunBlocking([&] { StartBookDownload(record.key, ToQt(title), nullptr); });
     }
   });
+}
+
+void ResumeDownloadsOnceLibraryOpens(MainWindow* window) {
+  QObject::connect(window, &MainWindow::libraryOpened, window, [] { ResumeDownloadsAtStart(); });
 }

@@ -9,6 +9,7 @@
 
 #include "library/library_store.h"
 
+class MainWindow;
 class QWidget;
 
 // Opens the book's download window and starts the download; when one is
@@ -27,3 +28,7 @@ void ExportBookFromLibrary(const BookKey& key, const QString& title, ExportForma
 // At start: opens a download window for each download the program quit in
 // the middle of (paused ones stay paused). Does nothing without a library.
 void ResumeDownloadsAtStart();
+
+// Runs ResumeDownloadsAtStart once `window`'s start-up job has opened the
+// program's library (its libraryOpened signal).
+void ResumeDownloadsOnceLibraryOpens(MainWindow* window);
