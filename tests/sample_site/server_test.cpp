@@ -8,16 +8,16 @@
 #include <chrono>
 #include <thread>
 
+#include "base/charset.h"
+#include "base/form_encoding.h"
+#include "base/gbk_literal.h"
 #include "base/xml_document.h"
 #include "net/cookie_store.h"
-#include "base/form_encoding.h"
 #include "net/http_read_file.h"
 #include "net/site_request.h"
 #include "net/transfer.h"
 #include "page_cuts.h"
 #include "sample_site.h"
-#include "base/charset.h"
-#include "base/gbk_literal.h"
 #include "scrape/markers.h"
 
 using namespace sample_site;
@@ -353,6 +353,13 @@ TEST_F(SampleSiteServer, DelaysHoldTheAnswerBack) {
   auto start = Clock::now();
   EXPECT_EQ(SiteRequest(Url("/book/list4/1.html")), CategoryListPage(catalogue(), 4, 1, base_));
   EXPECT_GE(MillisecondsSince(start), 300);
+  // The log holds when the request came and when its answer was handed
+  // over: the delay lies between them, and both lie within the fetch.
+  std::vector<LoggedRequest> log = site_->RequestLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_GE(log[0].received, start);
+  EXPECT_GE(log[0].answered - log[0].received, slow.delay);
+  EXPECT_LE(log[0].answered, Clock::now());
 
   const Book& book = *catalogue().FindBook(kLongBookId);
   GbkText page = ChapterListPage(catalogue(), book, base_);
