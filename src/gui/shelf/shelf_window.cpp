@@ -27,7 +27,9 @@ namespace {
 QString ProgressText(const std::optional<ReadingProgress>& progress, int chapterCount) {
   if (!progress) return QString::fromUtf8("未读");
   const int k = progress->chapterIndex + 1;
-  if (chapterCount > 0) return QString::fromUtf8("第%1/%2章").arg(k).arg(chapterCount);
+  // A list that shrank on the site may end before the chapter read: then
+  // there is no total to read it against.
+  if (chapterCount >= k) return QString::fromUtf8("第%1/%2章").arg(k).arg(chapterCount);
   return QString::fromUtf8("第%1章").arg(k);
 }
 
