@@ -17,6 +17,7 @@
 #include "gui/kit/dialog_seam.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
+#include "gui/kit/work_area_fit.h"
 #include "library/shelf_checks.h"
 #include "library/shelf_json.h"
 #include "store/known_folders.h"
@@ -91,6 +92,7 @@ ShelfWindow::ShelfWindow(QWidget* parent) : QWidget(parent, Qt::Window), ui_(new
   auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), this);
   remove->setObjectName("RemoveShortcut");
   connect(remove, &QShortcut::activated, this, &ShelfWindow::RemoveSelectedBook);
+  KeepInsideWorkArea(*this);
 
   Reload();
 }
