@@ -2,15 +2,23 @@
 // books read appear with their progress; chapters the site adds show as new
 // after F5, a failing book shows "检查失败" with its reason; Delete asks and
 // removes; Enter resumes the book in a reader; export then import on a fresh
-// home brings the shelf back; without a library the shelf says so.
+// home brings the shelf back; without a library the shelf says so;
+// "加入书架" from the reader menu and from the main window's list puts an
+// unread book on the shelf; the headers sort; a chapter list that shrank
+// on the site gives no negative count.
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QWebEngineView>
 
 #include <atomic>
@@ -28,6 +36,8 @@
 #include "library/library_store.h"
 #include "library/reading_progress.h"
 #include "library/shelf_books.h"
+#include "library/shelf_checks.h"
+#include "pages.h"
 #include "sample_site.h"
 #include "site_facts.h"
 #include "site_fixture.h"
@@ -54,6 +64,34 @@ bool ListLoaded(ReaderWindow& w) {
 
 BookKey Key(int id) {
   return {Shared().SiteBaseUrl.Get(), std::to_string(id)};
+}
+
+// `count` chapter rows, as a chapter list of that length is stored.
+std::vector<ChapterRow> Rows(int count) {
+  std::vector<ChapterRow> rows(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    rows[static_cast<std::size_t>(i)].chapterId = std::to_string(1000 + i);
+    rows[static_cast<std::size_t>(i)].title = "chapter " + std::to_string(i);
+  }
+  return rows;
+}
+
+// The book's titles down the table.
+QStringList Titles(ShelfWindow& shelf) {
+  QStringList titles;
+  QTableWidget* table = FormOf(shelf).ShelfTable;
+  for (int row = 0; row < table->rowCount(); ++row)
+    titles << table->item(row, ShelfWindow::kTitle)->text();
+  return titles;
+}
+
+// Opens a shelf window and waits until its first read and check are over.
+ShelfWindow* OpenShelf(int rows) {
+  auto* shelf = new ShelfWindow;
+  shelf->show();
+  if (!WaitFor([&] { return FormOf(*shelf).ShelfTable->rowCount() == rows && !shelf->Busy(); }))
+    return nullptr;
+  return shelf;
 }
 
 }  // namespace
@@ -201,6 +239,225 @@ class TestShelfWindow : public QObject {
     QVERIFY(book && !book->onShelf);
     // The progress stays for when the book comes back.
     QVERIFY(LoadProgress(*ProgramLibrary(), Key(kLongBookId)));
+  }
+
+  void theDeleteKeyAsksBeforeItRemoves() {
+    Read(kLongBookId, 0);
+    Read(kShortIntroBookId, 0);
+    ShelfWindow* shelf = OpenShelf(2);
+    QVERIFY(shelf);
+    shelf->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shelf));
+    QTableWidget* table = FormOf(*shelf).ShelfTable;
+    table->setFocus();
+    table->setCurrentCell(RowOf(*shelf, kLongBookId), ShelfWindow::kAuthor);
+    // "No" keeps the book.
+    SetNextYesNoAnswer(false);
+    QTest::keyClick(table, Qt::Key_Delete);
+    QTest::qWait(200);
+    QCOMPARE(table->rowCount(), 2);
+    QVERIFY(FindBook(*ProgramLibrary(), Key(kLongBookId))->onShelf);
+    // "Yes" takes only the selected book off.
+    SetNextYesNoAnswer(true);
+    QTest::keyClick(table, Qt::Key_Delete);
+    QVERIFY(WaitFor([&] { return table->rowCount() == 1; }));
+    QCOMPARE(shelf->RowKey(0), Key(kShortIntroBookId));
+    QVERIFY(!FindBook(*ProgramLibrary(), Key(kLongBookId))->onShelf);
+    QVERIFY(FindBook(*ProgramLibrary(), Key(kShortIntroBookId))->onShelf);
+    // Without a selected row the key asks nothing (a box that came up
+    // anyway is closed and noted, so the test does not wait on it).
+    table->setCurrentCell(-1, -1);
+    bool asked = false;
+    QTimer::singleShot(300, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible()) {
+          asked = true;
+          box->reject();
+        }
+      }
+    });
+    QTest::keyClick(table, Qt::Key_Delete);
+    QTest::qWait(400);
+    QVERIFY(!asked);
+    QCOMPARE(table->rowCount(), 1);
+  }
+
+  void theHeadersSort_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("comboIndex");
+    // Charlie was read last and has nothing new, Bravo has five new
+    // chapters, Alpha's check failed: each sort gives its own order.
+    QTest::newRow("title") << int(ShelfWindow::kTitle) << QStringList({"Alpha", "Bravo", "Charlie"})
+                           << int(ShelfSort::kTitle);
+    QTest::newRow("new chapters, a failed check after a count")
+        << int(ShelfWindow::kNewChapters) << QStringList({"Bravo", "Charlie", "Alpha"})
+        << int(ShelfSort::kNewChapters);
+    QTest::newRow("last read, the latest first")
+        << int(ShelfWindow::kReadAt) << QStringList({"Charlie", "Bravo", "Alpha"})
+        << int(ShelfSort::kLastRead);
+  }
+
+  void theHeadersSort() {
+    QFETCH(int, column);
+    QFETCH(QStringList, titles);
+    QFETCH(int, comboIndex);
+    LibraryStore& library = *ProgramLibrary();
+    // Read in this order (the clock moves a second a call); every book was
+    // checked just now, so opening the shelf asks the site for nothing.
+    const struct {
+      int id;
+      const char* title;
+      int newChapters;  // -1: the check failed
+    } books[] = {{10011, "Alpha", -1}, {10012, "Bravo", 5}, {10013, "Charlie", 0}};
+    for (const auto& book : books) {
+      BookRecord record;
+      record.key = Key(book.id);
+      record.title = book.title;
+      record.author = "someone";
+      QVERIFY(NoteBookRead(library, record));
+      QVERIFY(StoreChapterList(library, record.key, Rows(10), ListSeenBy::kReader));
+      if (book.newChapters < 0) {
+        QVERIFY(RecordCheckFailure(library, record.key, "timeout"));
+      } else {
+        QVERIFY(
+            StoreChapterList(library, record.key, Rows(10 + book.newChapters), ListSeenBy::kCheck));
+      }
+    }
+    fixture_->ClearRequestLog();
+    ShelfWindow* shelf = OpenShelf(3);
+    QVERIFY(shelf);
+    QCOMPARE(fixture_->RequestedPaths(), QStringList());
+    QCOMPARE(Titles(*shelf), QStringList({"Charlie", "Bravo", "Alpha"}));
+    QCOMPARE(Cell(*shelf, 10012, ShelfWindow::kNewChapters), U("5"));
+
+    // The author's header does not sort; a click elsewhere first, so that
+    // the click below has an order to change.
+    QHeaderView* header = FormOf(*shelf).ShelfTable->horizontalHeader();
+    auto clickHeader = [&](int section) {
+      const int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    };
+    clickHeader(ShelfWindow::kAuthor);
+    QCOMPARE(Titles(*shelf), QStringList({"Charlie", "Bravo", "Alpha"}));
+    const int other =
+        column == ShelfWindow::kTitle ? ShelfWindow::kNewChapters : ShelfWindow::kTitle;
+    clickHeader(other);
+    QVERIFY(Titles(*shelf) != titles);
+    clickHeader(column);
+    QCOMPARE(Titles(*shelf), titles);
+    QCOMPARE(FormOf(*shelf).SortCombo->currentIndex(), comboIndex);
+    // The rows keep their own cells when they move.
+    QCOMPARE(Cell(*shelf, 10012, ShelfWindow::kNewChapters), U("5"));
+    QCOMPARE(Cell(*shelf, 10011, ShelfWindow::kNewChapters), U("检查失败"));
+  }
+
+  void aChapterListThatShrankCountsNoNewChapters() {
+    const sample_site::Book& book = Book(kLongBookId);
+    const int last = book.chapterCount - 1;
+    // The book was read to its last chapter.
+    Read(kLongBookId, last);
+    // The site took three chapters down.
+    sample_site::Book shorter = book;
+    shorter.chapterCount -= 3;
+    sample_site::Misbehaviour shrunk;
+    shrunk.body = sample_site::ChapterListPage(fixture_->site().catalogue(), shorter,
+                                               fixture_->site().BaseUrl());
+    fixture_->site().SetMisbehaviour(sample_site::ChapterListPath(kLongBookId), shrunk);
+    ShelfWindow* shelf = OpenShelf(1);
+    QVERIFY(shelf);
+    shelf->CheckNow();
+    QVERIFY(WaitFor([&] {
+      return !shelf->Busy() &&
+             ChapterCheck(*ProgramLibrary(), Key(kLongBookId)).chapterCount == shorter.chapterCount;
+    }));
+    const ChapterCheckState check = ChapterCheck(*ProgramLibrary(), Key(kLongBookId));
+    QCOMPARE(check.state, ChapterCheckState::State::kChecked);
+    QCOMPARE(check.newChapters, 0);
+    QCOMPARE(Cell(*shelf, kLongBookId, ShelfWindow::kNewChapters), U("0"));
+    // The chapter read is beyond the list's end now: no "of" a smaller total.
+    QCOMPARE(Cell(*shelf, kLongBookId, ShelfWindow::kProgress), U("第%1章").arg(last + 1));
+    // The site puts them back with one more: one new chapter since the read.
+    fixture_->site().ClearMisbehaviour(sample_site::ChapterListPath(kLongBookId));
+    fixture_->site().AddChapters(kLongBookId, 1);
+    shelf->CheckNow();
+    QVERIFY(WaitFor([&] { return Cell(*shelf, kLongBookId, ShelfWindow::kNewChapters) == "1"; }));
+    QCOMPARE(Cell(*shelf, kLongBookId, ShelfWindow::kProgress),
+             U("第%1/%2章").arg(last + 1).arg(book.chapterCount + 1));
+  }
+
+  void addToShelfFromTheReaderMenu() {
+    SetCurrentBook(kLongBookId);
+    QPointer<ReaderWindow> reader = new ReaderWindow;
+    QVERIFY(WaitFor([&] { return ListLoaded(*reader); }));
+    QVERIFY(!FindBook(*ProgramLibrary(), Key(kLongBookId)));
+    QAction* add = nullptr;
+    for (QAction* action : reader->ReaderMenu().actions())
+      if (action->text() == U("加入书架")) add = action;
+    QVERIFY(add);
+    add->trigger();
+    QVERIFY(WaitFor([&] {
+      const std::optional<BookRecord> b = FindBook(*ProgramLibrary(), Key(kLongBookId));
+      return b && b->onShelf;
+    }));
+    const BookRecord added = *FindBook(*ProgramLibrary(), Key(kLongBookId));
+    QCOMPARE(ToQt(added.title), ToQt(Book(kLongBookId).title));
+    QCOMPARE(ToQt(added.author), ToQt(Book(kLongBookId).author));
+    QCOMPARE(added.lastReadAt, std::int64_t(0));
+    // The reader knew the chapter list: the shelf's checks need no lookup.
+    QCOMPARE(FindChapterListAddress(*ProgramLibrary(), Key(kLongBookId)),
+             Shared().SiteBaseUrl.Get() + sample_site::ChapterListPath(kLongBookId));
+    reader->close();
+
+    ShelfWindow* shelf = OpenShelf(1);
+    QVERIFY(shelf);
+    QCOMPARE(Cell(*shelf, kLongBookId, ShelfWindow::kTitle), ToQt(Book(kLongBookId).title));
+    QCOMPARE(Cell(*shelf, kLongBookId, ShelfWindow::kProgress), U("未读"));
+    QCOMPARE(Cell(*shelf, kLongBookId, ShelfWindow::kChapter), QString());
+    QCOMPARE(Cell(*shelf, kLongBookId, ShelfWindow::kReadAt), QString());
+  }
+
+  void addToShelfFromTheMainWindowsList() {
+    MainWindow main;
+    main.show();
+    QTreeWidget* list = FormOf(main).BookListView;
+    QVERIFY(WaitFor([&] {
+      return list->topLevelItemCount() > 2 && FormOf(main).LoadingPanel->isHidden() &&
+             FormOf(main).BookIdListView->topLevelItemCount() == list->topLevelItemCount();
+    }));
+    list->setCurrentItem(list->topLevelItem(0));
+    // A right click on the third row chooses it and opens the menu there.
+    const QPoint at = list->visualItemRect(list->topLevelItem(2)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &click);
+    auto* menu = main.findChild<QMenu*>("BookListMenu");
+    QVERIFY(menu);
+    QVERIFY(WaitFor([&] { return menu->isVisible(); }));
+    QCOMPARE(list->currentItem(), list->topLevelItem(2));
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions()[0]->text(), U("加入书架"));
+    menu->actions()[0]->trigger();
+    menu->hide();
+    const int id = FormOf(main).BookIdListView->topLevelItem(2)->text(0).toInt();
+    QVERIFY(WaitFor([&] {
+      const std::optional<BookRecord> b = FindBook(*ProgramLibrary(), Key(id));
+      return b && b->onShelf;
+    }));
+    const BookRecord added = *FindBook(*ProgramLibrary(), Key(id));
+    QCOMPARE(ToQt(added.title), ToQt(Book(id).title));
+    QCOMPARE(ToQt(added.author), ToQt(Book(id).author));
+    QCOMPARE(added.lastReadAt, std::int64_t(0));
+    // Only that book.
+    QCOMPARE(ShelfBooks(*ProgramLibrary()).size(), std::size_t(1));
+    // On the shelf, unread; the check found its chapter list from the
+    // book's page.
+    ShelfWindow* shelf = OpenShelf(1);
+    QVERIFY(shelf);
+    QCOMPARE(Cell(*shelf, id, ShelfWindow::kProgress), U("未读"));
+    QCOMPARE(Cell(*shelf, id, ShelfWindow::kNewChapters), U("0"));
+    QCOMPARE(FindChapterListAddress(*ProgramLibrary(), Key(id)),
+             Shared().SiteBaseUrl.Get() + sample_site::ChapterListPath(id));
   }
 
   void exportThenImportOnAFreshHome() {

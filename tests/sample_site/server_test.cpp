@@ -366,6 +366,13 @@ TEST_F(SampleSiteServer, DelaysHoldTheAnswerBack) {
   auto start = Clock::now();
   EXPECT_EQ(SiteRequest(Url("/book/list4/1.html")), CategoryListPage(catalogue(), 4, 1, base_));
   EXPECT_GE(MillisecondsSince(start), 300);
+  // The log holds when the request came and when its answer was handed
+  // over: the delay lies between them, and both lie within the fetch.
+  std::vector<LoggedRequest> log = site_->RequestLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_GE(log[0].received, start);
+  EXPECT_GE(log[0].answered - log[0].received, slow.delay);
+  EXPECT_LE(log[0].answered, Clock::now());
 
   const Book& book = *catalogue().FindBook(kLongBookId);
   GbkText page = ChapterListPage(catalogue(), book, base_);

@@ -230,6 +230,7 @@ std::vector<LoggedRequest> SampleSite::RequestLog() const {
 void SampleSite::ClearRequestLog() {
   std::lock_guard<std::mutex> lock(mutex_);
   log_.clear();
+  logSerials_.clear();
 }
 
 std::optional<Misbehaviour> SampleSite::TakeMisbehaviour(std::string_view path) {
@@ -262,16 +263,35 @@ void SampleSite::Handle(const httplib::Request& request, httplib::Response& resp
   std::size_t question = target.find('?');
   std::string path = target.substr(0, question);
   std::string query = question == std::string::npos ? std::string() : target.substr(question + 1);
+  std::uint64_t serial = 0;
   {
     LoggedRequest logged;
+    logged.received = std::chrono::steady_clock::now();
     logged.method = request.method;
     logged.path = path;
     logged.query = query;
     logged.version = request.version;
     for (const auto& [name, value] : request.headers) logged.headers.emplace_back(name, value);
     std::lock_guard<std::mutex> lock(mutex_);
+    serial = nextSerial_++;
     log_.push_back(std::move(logged));
+    logSerials_.push_back(serial);
   }
+  // Whichever way the answer ends, its entry learns when it was handed over
+  // (unless the log was cleared meanwhile).
+  struct AnswerTime final {
+    SampleSite& site;
+    std::uint64_t serial;
+    ~AnswerTime() {
+      std::lock_guard<std::mutex> lock(site.mutex_);
+      for (std::size_t i = site.logSerials_.size(); i-- > 0;) {
+        if (site.logSerials_[i] == serial) {
+          site.log_[i].answered = std::chrono::steady_clock::now();
+          break;
+        }
+      }
+    }
+  } answerTime{*this, serial};
   std::string host = request.get_header_value("Host");
   std::string baseUrl = host.empty() ? BaseUrl() : "http://" + host;
 

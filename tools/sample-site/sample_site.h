@@ -45,7 +45,9 @@
 //   new chapters; category lists and rankings keep the generated counts.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -93,6 +95,12 @@ struct LoggedRequest final {
   // decodes percent-escapes in every value but Location's, so a Referer of
   // ".../search.php?searchkey=ab%20c" is logged as "...searchkey=ab c".
   std::vector<std::pair<std::string, std::string>> headers;
+  // When the request arrived, and when its answer was handed to the server
+  // library (the body of a streamed answer may still be going out); an
+  // answer not handed over yet has the zero time. Tests read from these how
+  // many requests were being answered at once.
+  std::chrono::steady_clock::time_point received{};
+  std::chrono::steady_clock::time_point answered{};
 
   // The value of the first header of that name (letter case ignored), or "".
   std::string Header(std::string_view name) const;
@@ -193,6 +201,8 @@ class SampleSite final {
   mutable std::mutex mutex_;  // guards everything below
   std::vector<std::pair<std::string, Misbehaviour>> misbehaviours_;
   std::vector<LoggedRequest> log_;
+  std::vector<std::uint64_t> logSerials_;  // beside log_: which request each entry is
+  std::uint64_t nextSerial_ = 0;
   std::map<GbkText, Member> members_;
   std::map<std::string, GbkText> sessions_;  // cookie value -> user name
   std::map<int, int> addedChapters_;         // book id -> chapters added

@@ -12,6 +12,7 @@
 #include "gui/kit/click_label.h"
 #include "gui/kit/load_state_bar.h"
 #include "gui/kit/text_convert.h"
+#include "gui/kit/work_area_fit.h"
 #include "gui/notices/ticker_driver.h"
 #include "notices/about_texts.h"
 #include "notices/ticker_cycle.h"
@@ -26,6 +27,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(new Ui::MainWindo
   ApplyInitialState();
   ConnectHandlers();
   AddShelfEntries();
+  // A screen smaller than the form shows it in a scroll area.
+  KeepInsideWorkArea(*this);
 
   // The created handler.
   // The window's own title says when the built-in sample site is read;

@@ -9,10 +9,10 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
-#include <QScreen>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "gui/kit/work_area_fit.h"
 #include "gui/reader/page_comfort.h"
 #include "gui/reader/page_find.h"
 #include "gui/reader/reader_window.h"
@@ -230,17 +230,11 @@ void ReaderWindow::LayoutFullScreen() {
 void ReaderWindow::PrepareReadingComfort() {
   findBar_ = new PageFindBar(chapterView_, ui_->ReadingView);
   // On a small or scaled screen (a device pixel ratio of 2 leaves 683x384
-  // of a 1366x768 screen) the reader starts inside the work area; the layout
-  // follows any size down to this minimum, the text column with it.
+  // of a 1366x768 screen) the reader starts inside the work area, its frame
+  // too; the layout follows any size down to this minimum, the text column
+  // with it.
   setMinimumSize(480, 340);
-  if (const QScreen* screen = this->screen()) {
-    const QRect area = screen->availableGeometry();
-    if (width() > area.width() || height() > area.height()) {
-      resize(std::max(minimumWidth(), std::min(width(), area.width())),
-             std::max(minimumHeight(), std::min(height(), area.height())));
-      move(area.topLeft());
-    }
-  }
+  KeepInsideWorkArea(*this);
   // The reader menu's own items stay first; these follow with their keys.
   struct Item {
     const char* objectName;

@@ -2,6 +2,8 @@
 // chapter panel out of view, and the way back to the information view.
 #include <QWebEngineView>
 
+#include <algorithm>
+
 #include "gui/reader/reader_window.h"
 #include "ui_ReaderWindow.h"
 
@@ -21,6 +23,29 @@ constexpr int kPanelHiddenReserve = 2;
 constexpr int kFormOuterWidth = 769;
 constexpr int kFrameWidth = kFormOuterWidth - 764;
 constexpr int kFrameHeight = 583 - 557;
+// The information view's rows below the introduction end here in the form,
+// and the introduction may give this much of its height to let them rise
+// when the view is shorter (a small or scaled screen).
+constexpr int kInfoContentBottom = 529;
+constexpr int kIntroFormHeight = 199;
+constexpr int kIntroShortest = 32;
+
+void LiftInfoRows(Ui::ReaderWindow& ui) {
+  // A view shorter than the form: the introduction is shortened (it scrolls
+  // itself) and the rows below it rise by as much, so that they stay in view.
+  const int lift =
+      std::clamp(kInfoContentBottom - ui.InfoView->height(), 0, kIntroFormHeight - kIntroShortest);
+  ui.IntroEdit->resize(ui.IntroEdit->width(), kIntroFormHeight - lift);
+  const struct {
+    QWidget* widget;
+    int formTop;
+  } rows[] = {{ui.lastUpdateCaption, 416},    {ui.LastUpdateValueLabel, 416},
+              {ui.latestChapterCaption, 448}, {ui.LatestChapterValueLabel, 448},
+              {ui.recentCaption, 480},        {ui.RecentReadingLabel, 480},
+              {ui.PictureButton2, 432},       {ui.PictureButton3, 480},
+              {ui.PictureButton4, 480},       {ui.PictureButton5, 480}};
+  for (const auto& row : rows) row.widget->move(row.widget->x(), row.formTop - lift);
+}
 
 }  // namespace
 
@@ -49,6 +74,7 @@ void ReaderWindow::WriteMainTable(int reserve) {
   ui.ChapterListBox->resize(ui.ChapterListBox->width(), ui.ChapterPanel->height() - 40);
   ui.RedownloadLabel->move(ui.RedownloadLabel->x(), ch - 63);
   ui.UpdateChaptersLabel->move(ui.UpdateChaptersLabel->x(), ch - 63);
+  LiftInfoRows(ui);
 }
 
 void ReaderWindow::LayoutReaderWindow() {

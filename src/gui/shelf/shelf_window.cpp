@@ -17,6 +17,7 @@
 #include "gui/kit/dialog_seam.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
+#include "gui/kit/work_area_fit.h"
 #include "library/shelf_checks.h"
 #include "library/shelf_json.h"
 #include "store/known_folders.h"
@@ -27,7 +28,9 @@ namespace {
 QString ProgressText(const std::optional<ReadingProgress>& progress, int chapterCount) {
   if (!progress) return QString::fromUtf8("未读");
   const int k = progress->chapterIndex + 1;
-  if (chapterCount > 0) return QString::fromUtf8("第%1/%2章").arg(k).arg(chapterCount);
+  // A list that shrank on the site may end before the chapter read: then
+  // there is no total to read it against.
+  if (chapterCount >= k) return QString::fromUtf8("第%1/%2章").arg(k).arg(chapterCount);
   return QString::fromUtf8("第%1章").arg(k);
 }
 
@@ -89,6 +92,7 @@ ShelfWindow::ShelfWindow(QWidget* parent) : QWidget(parent, Qt::Window), ui_(new
   auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), this);
   remove->setObjectName("RemoveShortcut");
   connect(remove, &QShortcut::activated, this, &ShelfWindow::RemoveSelectedBook);
+  KeepInsideWorkArea(*this);
 
   Reload();
 }

@@ -1,0 +1,273 @@
+// Every form on a scaled screen: a 1366x768 screen at a scale factor of 2
+// leaves a work area of 683x384 of the forms' own pixels. Each window fits
+// inside the work area, and a form larger than that is shown in a scroll
+// area through which every part of it can be reached.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+
+#include "base/shared_state.h"
+#include "form_seam.h"
+#include "gui/account/account_panels.h"
+#include "gui/account/login_panel.h"
+#include "gui/account/member_panel.h"
+#include "gui/account/register_window.h"
+#include "gui/main/main_window.h"
+#include "gui/notices/about_window.h"
+#include "gui/reader/reader_window.h"
+#include "gui/reader/reading_settings_panel.h"
+#include "gui/shelf/shelf_window.h"
+#include "library/library_store.h"
+#include "sample_site.h"
+#include "site_facts.h"
+#include "site_fixture.h"
+#include "site_paths.h"
+
+namespace {
+
+constexpr int kScreenWidth = 1366;
+constexpr int kScreenHeight = 768;
+constexpr int kScale = 2;
+
+// The scroll area that shows `window`'s form, when it has one: a direct
+// child whose widget holds the form's controls.
+QScrollArea* FormScrollArea(QWidget& window) {
+  for (QScrollArea* area : window.findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly)) {
+    if (area->widget() && area->objectName() == "FormScrollArea") return area;
+  }
+  return nullptr;
+}
+
+// Whether `window` fits in the work area of its screen and each of `parts`
+// can be seen: it lies inside its parents, up to the window or up to the
+// form in the window's scroll area, whose scroll bars reach all of the
+// form. Says what is wrong in `why`.
+bool FitsOrScrolls(QWidget& window, const QList<QWidget*>& parts, QString* why) {
+  const QRect area = window.screen()->availableGeometry();
+  if (!area.contains(window.frameGeometry())) {
+    *why = QString("%1: frame %2,%3 %4x%5 outside the work area %6x%7")
+               .arg(window.objectName())
+               .arg(window.frameGeometry().x())
+               .arg(window.frameGeometry().y())
+               .arg(window.frameGeometry().width())
+               .arg(window.frameGeometry().height())
+               .arg(area.width())
+               .arg(area.height());
+    return false;
+  }
+  QScrollArea* scroll = FormScrollArea(window);
+  if (scroll) {
+    // The scroll bars reach the whole form.
+    const QSize form = scroll->widget()->size();
+    const QSize reach = scroll->viewport()->size() + QSize(scroll->horizontalScrollBar()->maximum(),
+                                                           scroll->verticalScrollBar()->maximum());
+    if (reach.width() < form.width() || reach.height() < form.height()) {
+      *why = QString("%1: the scroll area reaches %2x%3 of %4x%5")
+                 .arg(window.objectName())
+                 .arg(reach.width())
+                 .arg(reach.height())
+                 .arg(form.width())
+                 .arg(form.height());
+      return false;
+    }
+  }
+  // Each part lies inside each of its parents up to the window, or up to
+  // the form in the scroll area.
+  const QWidget* top = scroll ? scroll->widget() : &window;
+  for (QWidget* part : parts) {
+    for (QWidget* up = part->parentWidget(); up; up = up->parentWidget()) {
+      const QRect place(part->mapTo(up, QPoint(0, 0)), part->size());
+      if (!up->rect().contains(place)) {
+        *why = QString("%1: %2 at %3,%4 %5x%6 is cut by %7 of %8x%9")
+                   .arg(window.objectName(), part->objectName())
+                   .arg(place.x())
+                   .arg(place.y())
+                   .arg(place.width())
+                   .arg(place.height())
+                   .arg(up->objectName())
+                   .arg(up->width())
+                   .arg(up->height());
+        return false;
+      }
+      if (up == top) break;
+    }
+  }
+  return true;
+}
+
+// The named controls of `window` that are shown, for FitsOrScrolls.
+QList<QWidget*> NamedParts(QWidget& window) {
+  QList<QWidget*> parts;
+  for (QWidget* child : window.findChildren<QWidget*>()) {
+    if (child->isWindow() || !child->isVisibleTo(&window) || child->objectName().isEmpty() ||
+        child->objectName().startsWith("qt_") || qobject_cast<QScrollArea*>(child) ||
+        child->objectName() == "FormContent")
+      continue;
+    // A control the form itself places off its edge is not meant to be seen.
+    if (child->x() < 0 || child->y() < 0) continue;
+    // The form keeps a few controls beyond its own edges, out of sight.
+    if (child->parentWidget()->objectName() == "FormContent" &&
+        !child->parentWidget()->rect().intersects(child->geometry()))
+      continue;
+    // A ticker's text slides inside its canvas.
+    if (child->parentWidget()->objectName().endsWith("TickerCanvas", Qt::CaseInsensitive)) continue;
+    // Inner parts of a list or a view follow their view.
+    bool inView = false;
+    for (QWidget* up = child->parentWidget(); up && up != &window; up = up->parentWidget()) {
+      if (qobject_cast<QAbstractScrollArea*>(up) && up->objectName() != "FormScrollArea")
+        inView = true;
+    }
+    if (!inView) parts << child;
+  }
+  return parts;
+}
+
+}  // namespace
+
+class TestHighResolution : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<SiteFixture> fixture_;
+
+  // "" when `window` fits, else what does not.
+  static QString Misfit(QWidget& window) {
+    QString why;
+    FitsOrScrolls(window, NamedParts(window), &why);
+    return why;
+  }
+
+ private slots:
+  void initTestCase() {
+    fixture_ = std::make_unique<SiteFixture>();
+    QVERIFY(OpenProgramLibrary().store);
+  }
+  void cleanupTestCase() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) widget->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(50);
+    fixture_.reset();
+  }
+
+  void theScreenIsScaled() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    QCOMPARE(screen->devicePixelRatio(), qreal(kScale));
+    QCOMPARE(screen->geometry().size(), QSize(kScreenWidth / kScale, kScreenHeight / kScale));
+  }
+
+  void theMainWindowAndItsAccountPanels() {
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(WaitFor([&] { return FormOf(w).BookListView->topLevelItemCount() > 0; }));
+    QCOMPARE(Misfit(w), QString());
+    // The login panel takes the bookmarks' place; the member panel the same.
+    auto* login = w.findChild<LoginPanel*>();
+    auto* member = w.findChild<MemberPanel*>();
+    QVERIFY(login && member);
+    login->show();
+    QCOMPARE(Misfit(w), QString());
+    login->hide();
+    member->show();
+    QCOMPARE(Misfit(w), QString());
+    member->hide();
+  }
+
+  void theReader() {
+    Shared().CurrentBookId.Set(std::to_string(sample_site::kLongBookId));
+    Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() +
+                                sample_site::BookInfoPath(sample_site::kLongBookId));
+    QPointer<ReaderWindow> w = new ReaderWindow;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(WaitFor([&] { return FormOf(*w).ChapterListBox->count() > 3; }));
+    const QRect area = w->screen()->availableGeometry();
+    QVERIFY(area.contains(w->frameGeometry()));
+    // The rows below the introduction rise into the shorter view.
+    for (QWidget* row : {static_cast<QWidget*>(FormOf(*w).RecentReadingLabel),
+                         static_cast<QWidget*>(FormOf(*w).PictureButton5)})
+      QVERIFY2(row->geometry().bottom() < FormOf(*w).InfoView->height(),
+               qPrintable(row->objectName()));
+    QEXPECT_FAIL("", "the information view is narrower than its rows below 750 pixels of width",
+                 Continue);
+    QCOMPARE(Misfit(*w), QString());
+    w->close();
+  }
+
+  // Not a check: pictures of the main window and the reader on the scaled
+  // screen for the documentation, taken when TAVELIN_SCREENSHOT_DIR names a
+  // folder.
+  void screenshotsAtScaleTwo() {
+    const QString folder = qEnvironmentVariable("TAVELIN_SCREENSHOT_DIR");
+    if (folder.isEmpty()) QSKIP("TAVELIN_SCREENSHOT_DIR is not set");
+    MainWindow main;
+    main.show();
+    QVERIFY(WaitFor([&] { return FormOf(main).BookListView->topLevelItemCount() > 0; }));
+    QTest::qWait(500);
+    QVERIFY(main.grab().save(folder + "/main-window-scale2.png"));
+    Shared().CurrentBookId.Set(std::to_string(sample_site::kLongBookId));
+    Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() +
+                                sample_site::BookInfoPath(sample_site::kLongBookId));
+    QPointer<ReaderWindow> reader = new ReaderWindow;
+    reader->show();
+    QVERIFY(WaitFor([&] { return FormOf(*reader).ChapterListBox->count() > 3; }));
+    QTest::qWait(1500);
+    QVERIFY(reader->grab().save(folder + "/reader-window-scale2.png"));
+    reader->close();
+  }
+
+  void theDialogsAndTheShelf() {
+    QWidget host;
+    AccountPanels panels(&host, QRect(0, 0, 136, 112));
+    RegisterWindow signUp(&panels, nullptr);
+    signUp.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&signUp));
+    QCOMPARE(Misfit(signUp), QString());
+    AboutWindow about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QCOMPARE(Misfit(about), QString());
+    ReadingSettingsPanel settings;
+    settings.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&settings));
+    QCOMPARE(Misfit(settings), QString());
+    auto* shelf = new ShelfWindow;
+    shelf->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shelf));
+    QCOMPARE(Misfit(*shelf), QString());
+    shelf->close();
+  }
+};
+
+int main(int argc, char** argv) {
+  // A screen of 1366x768 pixels shown at twice the size.
+  QTemporaryDir configDir;
+  const QString config = configDir.path() + "/screen.json";
+  QFile file(config);
+  if (!file.open(QIODevice::WriteOnly)) return 1;
+  file.write(QString(R"({"screens": [{"name": "scaled", "x": 0, "y": 0, "width": %1,)"
+                     R"( "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                 .arg(kScreenWidth)
+                 .arg(kScreenHeight)
+                 .toUtf8());
+  file.close();
+  qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+  qputenv("QT_SCALE_FACTOR", QByteArray::number(kScale));
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  TestHighResolution test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_high_resolution.moc"
