@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTextCursor>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <vector>
@@ -222,48 +223,44 @@ void ReaderLoad::LoadChapterListPage() const {
   });
 }
 
-void ReaderLoad::LoadChapterPage(int generation) const {
+void ReaderLoad::LoadChapterPage(const ChapterRequest& request) const {
   auto current = [&](ReaderWindow& window) {
-    return window.chapterGeneration_.load() == generation;
+    return window.chapterGeneration_.load() == request.generation;
   };
-  // The chapter number of the current item (-1 when none); this load keeps
-  // using it.
-  long long number = -1;
-  GbkText chapterListUrl;
-  bool overtaken = false;
-  if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
-        if ((overtaken = !current(window))) return;
-        const QListWidgetItem* item = ui.ChapterListBox->currentItem();
-        number = item ? item->data(Qt::UserRole).toLongLong() : -1;
-        chapterListUrl = window.book_.chapterListUrl;
-        window.book_.chapterId = NumberToText(number);
-        PublishBook(window.book_);
-        window.chapterState_->Clear();
-      }) ||
-      overtaken)
-    return;
-  const PageFetch fetch = FetchPage(ChapterAddress(chapterListUrl, number));
+  // The request goes out at once: the window has already taken the chapter
+  // number (StartChapterLoad), and the window thread, busy drawing the new
+  // selection, is not waited for before the page is on its way.
+  const PageFetch fetch = FetchPage(ChapterAddress(request.chapterListUrl, request.number));
   if (fetch.stopped || StopRequested()) return;
   const GbkText text = fetch.ok() ? ScrapeChapterText(fetch.page) : GbkText();
   // A chapter that did not come writes no reading page: the page written
   // when it last loaded well stays, and the view stays on what it showed.
   if (text.empty()) {
     const GbkText failure = fetch.ok() ? "页面中没有章节内容"_gbk : fetch.failure;
-    Write([&](ReaderWindow& window, Ui::ReaderWindow&) {
-      if (current(window)) window.chapterState_->ShowFailure(ToQt(failure));
+    Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
+      if (!current(window)) return;
+      window.chapterState_->ShowFailure(ToQt(failure));
+      // An overtaken load may have put up the loading panel for a page that
+      // this load was to show; with no page loading, it goes.
+      if (!window.chapterView_->page()->isLoading()) ui.ReaderLoadingPanel->hide();
     });
     return;
   }
 
-  if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
-        if ((overtaken = !current(window))) return;
-        const QListWidgetItem* item = ui.ChapterListBox->currentItem();
-        ui.ReadingView->setTitle(item ? item->text() : QString());
-      }) ||
-      overtaken)
-    return;
+  // The caption names the chapter that is current now, and the loading panel
+  // comes up (the view's load-started shows it too). Both are handed over
+  // without waiting: the window draws them while the page is written, not
+  // later, when the web engine, which works on the window thread too, is
+  // starting the page's load.
+  PostToWindowThread(window_, [generation = request.generation](ReaderWindow& window) {
+    if (window.chapterGeneration_.load() != generation) return;
+    const QListWidgetItem* item = window.ui_->ChapterListBox->currentItem();
+    window.ui_->ReadingView->setTitle(item ? item->text() : QString());
+    window.ui_->ReaderLoadingPanel->show();
+  });
+  if (StopRequested()) return;
 
-  const GbkText path = ChapterCacheDir() + "/" + ReadingPageFileName(number);
+  const GbkText path = ChapterCacheDir() + "/" + ReadingPageFileName(request.number);
   WriteWholeFile(
       path, ReadingPage(text, Shared().ReadingAssetBaseUrl.Get(), Shared().NoticeBaseUrl.Get()));
 

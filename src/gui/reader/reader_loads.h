@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "base/gbk_text.h"
+
 class ReaderWindow;
 namespace Ui {
 class ReaderWindow;
@@ -23,10 +25,17 @@ class ReaderLoad final {
   // Fetches ChapterListUrl and fills ChapterListBox (title, chapter number as
   // Qt::UserRole), with the panel's caption saying how far it is.
   void LoadChapterListPage() const;
-  // Fetches the current chapter, writes its reading page into ChapterCacheDir
-  // and shows it in ChapterView, unless a newer chapter load (generation) has
-  // started meanwhile.
-  void LoadChapterPage(int generation) const;
+  // What a chapter load works with, taken on the window thread when it
+  // starts, so that the job can send its request at once.
+  struct ChapterRequest {
+    int generation = 0;      // the load's place among the chapter loads
+    long long number = -1;   // the current item's chapter number, -1 for none
+    GbkText chapterListUrl;  // the book's ChapterListUrl
+  };
+  // Fetches chapter `request.number`, writes its reading page into
+  // ChapterCacheDir and shows it in ChapterView, unless a newer chapter load
+  // has started meanwhile.
+  void LoadChapterPage(const ChapterRequest& request) const;
 
  private:
   // Runs `write` on the window thread when the window still exists; returns
