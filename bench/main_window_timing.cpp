@@ -4,7 +4,9 @@
 //   from opening the reader to the first and to the last row, beside the
 //   time to fetch and cut the same pages without a window;
 // - a chapter in a new reader, and the next chapter, from the request to the
-//   view's loadFinished, beside a bare web view loading the same page;
+//   view's loadFinished, beside a bare web view loading the same page, and
+//   beside one with the reader's web page (profile, request filter, reading
+//   settings script) loading it from the reading-page folder;
 // - the window thread's stalls, seen by a probe timer that ticks every 5 ms:
 //   every gap over 16 ms counts, while 20 list loads in one main window, a
 //   search in another and the 10,000-chapter book in a reader run at once
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPlatformSurfaceEvent>
 #include <QSignalSpy>
@@ -52,6 +55,7 @@
 #include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
 #include "gui/reader/reader_window.h"
+#include "gui/reader/reading_profile.h"
 #include "net/page_fetch.h"
 #include "sample_site.h"
 #include "scrape/chapter_list_page.h"
@@ -209,9 +213,11 @@ double FetchAndCutMs(int bookId) {
   return clock.nsecsElapsed() / 1e6;
 }
 
-// Waits until `view` has finished a load that began after `spy` was made.
+// Waits until `view` has finished a load that began after `spy` was made,
+// in an event loop as the program's own: a loop that sleeps between its turns
+// would hold up every task the web engine runs on the window thread.
 bool WaitLoaded(QSignalSpy& spy) {
-  return WaitFor([&] { return spy.count() > 0; }, 30000);
+  return spy.count() > 0 || spy.wait(30000);
 }
 
 // Counts the native windows made (platform surfaces created) while it is on.
@@ -238,6 +244,9 @@ class SurfaceCounter final : public QObject {
 
 struct ChapterTimes {
   std::vector<double> firstOurs, firstBare, nextOurs, nextBare;
+  // The bare view with the reader's own web page and profile: its request
+  // filter and reading-settings script are part of showing a chapter.
+  std::vector<double> firstProfiled, nextProfiled;
   int nativeWindowsMade = 0;  // while the first chapters loaded
 };
 
@@ -279,22 +288,40 @@ void TimeChapters(int bookId, int runs, const QString& copies, ChapterTimes& out
       out.nextOurs.push_back(clock.nsecsElapsed() / 1e6);
       keepPage(step);
     }
+    const QSize viewSize = f.ChapterView->size();
     Close(reader);
 
-    // The bare view: a web view of the reader's size, shown, then loading.
-    auto* bare = new QWebEngineView;
-    bare->resize(500, 500);
-    bare->show();
-    QTest::qWait(200);
-    for (int i = 0; i < pages.size(); ++i) {
-      QSignalSpy loaded(bare, &QWebEngineView::loadFinished);
-      clock.restart();
-      bare->setUrl(QUrl::fromLocalFile(pages[i]));
-      WaitLoaded(loaded);
-      (i == 0 ? out.firstBare : out.nextBare).push_back(clock.nsecsElapsed() / 1e6);
-      QTest::qWait(100);
+    // The bare views: a web view of the reader's chapter view's size, shown,
+    // then loading the same pages; the second with the reader's web page
+    // (its profile, request filter and script), from the reading-page folder,
+    // the one place that page loads files from.
+    for (const bool profiled : {false, true}) {
+      auto* bare = new QWebEngineView;
+      if (profiled) bare->setPage(NewReadingPage(bare));
+      bare->resize(viewSize);
+      bare->show();
+      QTest::qWait(200);
+      for (int i = 0; i < pages.size(); ++i) {
+        QString page = pages[i];
+        if (profiled) {
+          page = QString::fromStdString(ChapterCacheDir()) + "/bare-" + QFileInfo(page).fileName();
+          QFile::remove(page);
+          QFile::copy(pages[i], page);
+        }
+        QSignalSpy loaded(bare, &QWebEngineView::loadFinished);
+        clock.restart();
+        bare->setUrl(QUrl::fromLocalFile(page));
+        WaitLoaded(loaded);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (profiled) {
+          (i == 0 ? out.firstProfiled : out.nextProfiled).push_back(ms);
+        } else {
+          (i == 0 ? out.firstBare : out.nextBare).push_back(ms);
+        }
+        QTest::qWait(100);
+      }
+      delete bare;
     }
-    delete bare;
   }
 }
 
@@ -442,6 +469,10 @@ int main(int argc, char** argv) {
          Median(chapterTimes.firstBare), "ms");
   Report("next chapter (floor: bare view)", Median(chapterTimes.nextOurs),
          Median(chapterTimes.nextBare), "ms");
+  Report("first chapter in a new reader (floor: bare view, reading profile)",
+         Median(chapterTimes.firstOurs), Median(chapterTimes.firstProfiled), "ms");
+  Report("next chapter (floor: bare view, reading profile)", Median(chapterTimes.nextOurs),
+         Median(chapterTimes.nextProfiled), "ms");
   Report("native windows made by first chapters (all readers)", chapterTimes.nativeWindowsMade, -1,
          "count");
 

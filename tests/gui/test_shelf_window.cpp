@@ -406,7 +406,7 @@ class TestShelfWindow : public QObject {
     QCOMPARE(ToQt(added.author), ToQt(Book(kLongBookId).author));
     QCOMPARE(added.lastReadAt, std::int64_t(0));
     // The reader knew the chapter list: the shelf's checks need no lookup.
-    QCOMPARE(FindChapterListAddress(*ProgramLibrary(), Key(kLongBookId)),
+    QCOMPARE(ChapterListAddress(*ProgramLibrary(), Key(kLongBookId)),
              Shared().SiteBaseUrl.Get() + sample_site::ChapterListPath(kLongBookId));
     reader->close();
 
@@ -456,7 +456,7 @@ class TestShelfWindow : public QObject {
     QVERIFY(shelf);
     QCOMPARE(Cell(*shelf, id, ShelfWindow::kProgress), U("未读"));
     QCOMPARE(Cell(*shelf, id, ShelfWindow::kNewChapters), U("0"));
-    QCOMPARE(FindChapterListAddress(*ProgramLibrary(), Key(id)),
+    QCOMPARE(ChapterListAddress(*ProgramLibrary(), Key(id)),
              Shared().SiteBaseUrl.Get() + sample_site::ChapterListPath(id));
   }
 

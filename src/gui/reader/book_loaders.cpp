@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTextCursor>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <cstdlib>
@@ -253,72 +254,69 @@ void ReaderLoad::LoadChapterListPage() const {
   if (failure.empty() && !StopRequested()) TellChapterListKept(window_);
 }
 
-void ReaderLoad::LoadChapterPage(int generation) const {
+void ReaderLoad::LoadChapterPage(const ChapterRequest& request) const {
   auto current = [&](ReaderWindow& window) {
-    return window.chapterGeneration_.load() == generation;
+    return window.chapterGeneration_.load() == request.generation;
   };
-  // The chapter number of the current item (-1 when none); this load keeps
-  // using it.
-  long long number = -1;
-  GbkText chapterListUrl;
-  GbkText title;
-  BookKey key;
-  bool overtaken = false;
-  if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
-        if ((overtaken = !current(window))) return;
-        const QListWidgetItem* item = ui.ChapterListBox->currentItem();
-        number = item ? item->data(Qt::UserRole).toLongLong() : -1;
-        title = item ? FromQt(item->text()) : GbkText();
-        chapterListUrl = window.book_.chapterListUrl;
-        key = LibraryKeyOf(window.book_);
-        window.book_.chapterId = NumberToText(number);
-        PublishBook(window.book_);
-        window.chapterState_->Clear();
-      }) ||
-      overtaken)
-    return;
+  const long long number = request.number;
+  const BookKey& key = request.key;
   // Writes the reading page of `text` and shows it; false when overtaken.
   auto show = [&](const GbkText& text) {
-    if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
-          if ((overtaken = !current(window))) return;
-          const QListWidgetItem* item = ui.ChapterListBox->currentItem();
-          ui.ReadingView->setTitle(item ? item->text() : QString());
-        }) ||
-        overtaken)
-      return false;
+    // The caption names the chapter that is current now, and the loading
+    // panel comes up (the view's load-started shows it too). Both are handed
+    // over without waiting: the window draws them while the page is written,
+    // not later, when the web engine, which works on the window thread too,
+    // is starting the page's load.
+    PostToWindowThread(window_, [generation = request.generation](ReaderWindow& window) {
+      if (window.chapterGeneration_.load() != generation) return;
+      const QListWidgetItem* item = window.ui_->ChapterListBox->currentItem();
+      window.ui_->ReadingView->setTitle(item ? item->text() : QString());
+      window.ui_->ReaderLoadingPanel->show();
+    });
+    if (StopRequested()) return false;
     const GbkText path = ChapterCacheDir() + "/" + ReadingPageFileName(number);
     WriteWholeFile(
         path, ReadingPage(text, Shared().ReadingAssetBaseUrl.Get(), Shared().NoticeBaseUrl.Get()));
-    return Write([&](ReaderWindow& window, Ui::ReaderWindow&) {
+    bool shown = false;
+    Write([&](ReaderWindow& window, Ui::ReaderWindow&) {
       if (!current(window)) return;
       window.chapterState_->Clear();
       window.chapterView_->setUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
       window.chapterView_->setFocus();
+      shown = true;
     });
+    return shown;
   };
   // A kept chapter shows at once, without waiting for the site; the site is
   // asked afterwards, and only a chapter that came replaces the kept one.
   const std::optional<KeptChapter> kept = FindReadChapter(key, NumberToText(number));
   if (kept && !show(kept->text)) return;
 
-  const PageFetch fetch = FetchPage(ChapterAddress(chapterListUrl, number));
+  // The request goes out at once: the window has already taken the chapter
+  // number (StartChapterLoad), and the window thread, busy drawing the new
+  // selection, is not waited for before the page is on its way.
+  const PageFetch fetch = FetchPage(ChapterAddress(request.chapterListUrl, number));
   if (fetch.stopped || StopRequested()) return;
   const GbkText text = fetch.ok() ? ScrapeChapterText(fetch.page) : GbkText();
   if (kept) {
     if (!text.empty() && text != kept->text)
-      KeepReadChapter(key, NumberToText(number), title, text);
+      KeepReadChapter(key, NumberToText(number), request.title, text);
     return;
   }
   // A chapter that did not come writes no reading page: the page written
   // when it last loaded well stays, and the view stays on what it showed.
   if (text.empty()) {
     const GbkText failure = fetch.ok() ? "页面中没有章节内容"_gbk : fetch.failure;
-    Write([&](ReaderWindow& window, Ui::ReaderWindow&) {
-      if (current(window)) window.chapterState_->ShowFailure(ToQt(failure));
+    Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
+      if (!current(window)) return;
+      window.chapterState_->ShowFailure(ToQt(failure));
+      // An overtaken load may have put up the loading panel for a page that
+      // this load was to show; with no page loading, it goes.
+      if (!window.chapterView_->page()->isLoading()) ui.ReaderLoadingPanel->hide();
     });
     return;
   }
-  KeepReadChapter(key, NumberToText(number), title, text);
+  KeepReadChapter(key, NumberToText(number), request.title, text);
   show(text);
 }
 

@@ -9,7 +9,9 @@
 #include "base/desktop_seam.h"
 #include "base/gbk_literal.h"
 #include "gui/kit/load_state_bar.h"
+#include "gui/kit/text_convert.h"
 #include "gui/reader/list_hit_test.h"
+#include "gui/reader/offline_chapters.h"
 #include "gui/reader/reader_loads.h"
 #include "gui/reader/reader_window.h"
 #include "ui_ReaderWindow.h"
@@ -31,11 +33,21 @@ void ReaderWindow::StartChapterLoad() {
   // caption nor navigates, and its transfer is stopped.
   chapterJob_.RequestStop();
   const int generation = ++chapterGeneration_;
-  chapterJob_ =
-      StartJob([load = ReaderLoad(this), generation] { load.LoadChapterPage(generation); });
+  // The chapter is the current item now; the load keeps its number.
+  const QListWidgetItem* item = ui_->ChapterListBox->currentItem();
+  const long long number = item ? item->data(Qt::UserRole).toLongLong() : -1;
+  book_.chapterId = NumberToText(number);
+  PublishBook(book_);
+  chapterState_->Clear();
+  ReaderLoad::ChapterRequest request;
+  request.generation = generation;
+  request.number = number;
+  request.chapterListUrl = book_.chapterListUrl;
+  request.title = item ? FromQt(item->text()) : GbkText();
+  request.key = LibraryKeyOf(book_);
+  chapterJob_ = StartJob([load = ReaderLoad(this), request] { load.LoadChapterPage(request); });
   // A chapter that takes a while says that it is coming, where the reader
   // looks; the load clears it when it is done.
-  const QListWidgetItem* item = ui_->ChapterListBox->currentItem();
   const QString title = item ? item->text() : QString();
   QTimer::singleShot(kSlowLoadMs, this, [this, generation, title] {
     if (generation == chapterGeneration_.load() && !chapterJob_.Finished())

@@ -276,9 +276,12 @@ void ReaderWindow::PrepareReadingComfort() {
 
   connect(&ReadingComfort::Instance(), &ReadingComfort::changed, this,
           &ReaderWindow::ApplyReadingComfort);
-  connect(chapterView_, &QWebEngineView::loadFinished, this, [this] {
+  connect(chapterView_, &QWebEngineView::loadFinished, this, [this](bool ok) {
     ApplyReadingComfort();
-    LandAtEndIfAwaited();
+    // Only a page that has loaded lands at its end: the load that a new
+    // chapter cut short also finishes, when the view already names the new
+    // page, and the new page would then never land.
+    if (ok) LandAtEndIfAwaited();
   });
   ApplyReadingComfort();
 }

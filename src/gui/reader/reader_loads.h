@@ -6,6 +6,9 @@
 
 #include <functional>
 
+#include "base/gbk_text.h"
+#include "library/library_store.h"
+
 class ReaderWindow;
 struct ReaderBook;
 namespace Ui {
@@ -24,10 +27,19 @@ class ReaderLoad final {
   // Fetches ChapterListUrl and fills ChapterListBox (title, chapter number as
   // Qt::UserRole), with the panel's caption saying how far it is.
   void LoadChapterListPage() const;
-  // Fetches the current chapter, writes its reading page into ChapterCacheDir
-  // and shows it in ChapterView, unless a newer chapter load (generation) has
-  // started meanwhile.
-  void LoadChapterPage(int generation) const;
+  // What a chapter load works with, taken on the window thread when it
+  // starts, so that the job can send its request at once.
+  struct ChapterRequest {
+    int generation = 0;      // the load's place among the chapter loads
+    long long number = -1;   // the current item's chapter number, -1 for none
+    GbkText chapterListUrl;  // the book's ChapterListUrl
+    GbkText title;           // the current item's title
+    BookKey key;             // the book in the library
+  };
+  // Fetches chapter `request.number`, writes its reading page into
+  // ChapterCacheDir and shows it in ChapterView, unless a newer chapter load
+  // has started meanwhile.
+  void LoadChapterPage(const ChapterRequest& request) const;
   // After the book's page failed: the title and the chapter list the
   // library keeps, so that a book whose site is gone still reads offline.
   void LoadStoredBook(const ReaderBook& book) const;
