@@ -23,10 +23,13 @@
 #include "gui/reader/book_download_window.h"
 #include "gui/reader/library_actions.h"
 #include "gui/reader/reader_window.h"
+#include "gui/reader/reading_progress.h"
 #include "library/chapter_lists.h"
 #include "library/downloads.h"
 #include "library/kept_chapters.h"
 #include "library/library_store.h"
+#include "library/reading_progress.h"
+#include "library/shelf_books.h"
 #include "sample_site.h"
 #include "scrape/reading_page.h"
 #include "site_facts.h"
@@ -155,6 +158,65 @@ class TestOfflineReading : public QObject {
              kept->text);
     auto* chapterState = again.findChild<LoadStateBar*>("ChapterLoadState");
     QVERIFY(chapterState && !chapterState->isVisible());
+  }
+
+  void readingOfflineFillsWhatTheLibraryKnowsAndRecordsProgress() {
+    ReaderWindow& w = Open(kLongBookId);
+    QVERIFY(WaitFor([&] { return ListTitled(w, "章节列表(下载完成,双击章节阅读)"); }));
+    const QString bookTitle = FormOf(w).TitleValueLabel->text();
+    const QString author = FormOf(w).AuthorValueLabel->text();
+    QVERIFY(!bookTitle.isEmpty() && !author.isEmpty());
+    // Chapter 3 is kept, and the place is left at chapter 0.
+    for (int row : {3, 0}) {
+      QVERIFY(ReadChapter(w, row));
+      QVERIFY(WaitFor([&] {
+        const std::optional<ReadingProgress> p =
+            LoadProgress(*ProgramLibrary(), KeyOf(kLongBookId));
+        return w.ChapterJob().Finished() && p && p->chapterIndex == row;
+      }));
+    }
+    const QString title = FormOf(w).ChapterListBox->item(3)->text();
+    const int number = FormOf(w).ChapterListBox->item(3)->data(Qt::UserRole).toInt();
+    Close();
+    const std::int64_t readBefore = FindBook(*ProgramLibrary(), KeyOf(kLongBookId))->lastReadAt;
+
+    fixture_->site().Stop();
+    ProgramLibrary()->SetClock([] { return std::int64_t{4'000'000'000}; });
+    ReaderWindow& again = Open(kLongBookId);
+    QVERIFY(WaitFor([&] { return ListTitled(again, "章节列表(离线,双击章节阅读)"); }, 30000));
+    auto& f = FormOf(again);
+    // The book's page did not come: the library's title and author stand in.
+    QCOMPARE(f.TitleValueLabel->text(), bookTitle);
+    QCOMPARE(f.AuthorValueLabel->text(), author);
+    QVERIFY(f.CategoryValueLabel->text().isEmpty());
+    QCOMPARE(again.windowTitle(), U("您正在阅读：《%1》").arg(bookTitle));
+
+    // A kept chapter read offline is recorded as a fetched one is.
+    QVERIFY(ReadChapter(again, 3));
+    QVERIFY(WaitFor([&] {
+      const std::optional<ReadingProgress> p = LoadProgress(*ProgramLibrary(), KeyOf(kLongBookId));
+      return p && p->chapterIndex == 3;
+    }));
+    const ReadingProgress progress = *LoadProgress(*ProgramLibrary(), KeyOf(kLongBookId));
+    QCOMPARE(progress.chapterId, std::to_string(number));
+    QCOMPARE(ToQt(progress.chapterTitle), title);
+    const std::optional<BookRecord> book = FindBook(*ProgramLibrary(), KeyOf(kLongBookId));
+    QVERIFY(book && book->onShelf);
+    QVERIFY(book->lastReadAt > readBefore);
+    QCOMPARE(book->lastReadAt, std::int64_t{4'000'000'000});
+    QCOMPARE(ToQt(book->title), bookTitle);
+    QCOMPARE(ToQt(book->author), author);
+    Close();
+
+    // The shelf's resume, asked before the stored list is in, goes back to
+    // it once the list is shown.
+    ReaderWindow& third = Open(kLongBookId);
+    third.Progress().ResumeReading();
+    QVERIFY(WaitFor(
+        [&] {
+          return FormOf(third).ChapterView->url() == QUrl::fromLocalFile(ReadingPagePath(number));
+        },
+        30000));
   }
 
   void downloadTheWholeBookThenExportIt() {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "base/gbk_literal.h"
 #include "base/job.h"
 #include "library/chapter_lists.h"
+#include "library/download_claims.h"
 #include "library/kept_chapters.h"
 #include "library/library_settings.h"
 #include "net/page_fetch.h"
@@ -44,7 +46,71 @@ struct Wanted {
   GbkText title;
 };
 
+// The books this process downloads now, whatever store each uses: a second
+// start of one of them is refused before it touches the library.
+class RunningHere {
+ public:
+  explicit RunningHere(const BookKey& key) : key_(key) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    entered_ = Books().insert(key_).second;
+  }
+  ~RunningHere() {
+    if (!entered_) return;
+    std::lock_guard<std::mutex> lock(Mutex());
+    Books().erase(key_);
+  }
+  RunningHere(const RunningHere&) = delete;
+  RunningHere& operator=(const RunningHere&) = delete;
+
+  bool entered() const { return entered_; }
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::set<BookKey>& Books() {
+    static std::set<BookKey> books;
+    return books;
+  }
+
+  BookKey key_;
+  bool entered_ = false;
+};
+
+// The book's claim in the library for one run, let go when the run ends.
+class ClaimHeld {
+ public:
+  ClaimHeld(LibraryStore& store, const BookKey& key)
+      : store_(store), key_(key), owner_(NewDownloadOwner()) {
+    answer_ = ClaimDownload(store_, key_, owner_, &holder_, &error_);
+  }
+  ~ClaimHeld() {
+    if (answer_ == ClaimAnswer::kClaimed) ReleaseDownloadClaim(store_, key_, owner_);
+  }
+  ClaimHeld(const ClaimHeld&) = delete;
+  ClaimHeld& operator=(const ClaimHeld&) = delete;
+
+  ClaimAnswer answer() const { return answer_; }
+  const DownloadClaim& holder() const { return holder_; }
+  const GbkText& error() const { return error_; }
+  // False once another program has taken the claim over.
+  bool Renew() { return RenewDownloadClaim(store_, key_, owner_); }
+
+ private:
+  LibraryStore& store_;
+  BookKey key_;
+  DownloadOwner owner_;
+  ClaimAnswer answer_ = ClaimAnswer::kFailed;
+  DownloadClaim holder_;
+  GbkText error_;
+};
+
 }  // namespace
+
+const GbkText& AlreadyDownloadingText() {
+  return "这本书正在下载中"_gbk;
+}
 
 std::vector<DownloadRecord> DownloadsToResume(LibraryStore& store, GbkText* error) {
   std::vector<DownloadRecord> records = UnfinishedDownloads(store, error);
@@ -57,6 +123,26 @@ BookDownloadResult DownloadBook(
     LibraryStore& store, const BookKey& key, const BookDownloadOptions& options,
     const std::function<void(const BookDownloadProgress&)>& onProgress) {
   BookDownloadResult result;
+  // One download of a book at a time: in this process, then among every
+  // program on the library. A refused start leaves the record alone.
+  const RunningHere here(key);
+  if (!here.entered()) {
+    result.alreadyRunning = true;
+    result.error = AlreadyDownloadingText();
+    return result;
+  }
+  ClaimHeld claim(store, key);
+  if (claim.answer() == ClaimAnswer::kBusy) {
+    result.alreadyRunning = true;
+    result.error = AlreadyDownloadingText() + "（另一个程序，进程 "_gbk +
+                   std::to_string(claim.holder().owner.pid) + "）"_gbk;
+    return result;
+  }
+  if (claim.answer() != ClaimAnswer::kClaimed) {
+    result.error = "书库出错，无法开始下载："_gbk + claim.error();
+    return result;
+  }
+
   const GbkText listUrl = ChapterListAddress(store, key);
   const std::vector<ChapterRow> rows = StoredChapterList(store, key, &result.error);
   std::vector<Wanted> wanted;
@@ -150,17 +236,30 @@ BookDownloadResult DownloadBook(
   const int workers = std::clamp(options.parallel, 1, 2);
   std::vector<JobHandle> jobs;
   for (int i = 0; i < workers; ++i) jobs.push_back(StartJob(work));
+  SteadyClock::time_point renewAt = SteadyClock::now();
+  bool claimLost = false;
   for (;;) {
     const bool allDone = std::all_of(jobs.begin(), jobs.end(),
                                      [](const JobHandle& job) { return job.WaitFinished(50); });
     if (allDone) break;
-    if (StopRequested())
+    if (!claimLost && SteadyClock::now() >= renewAt) {
+      renewAt = SteadyClock::now() + std::chrono::seconds(kDownloadClaimRenewSeconds);
+      claimLost = !claim.Renew();
+    }
+    if (StopRequested() || claimLost)
       for (const JobHandle& job : jobs) job.RequestStop();
   }
 
   std::sort(failed.begin(), failed.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& [place, failure] : failed) result.failed.push_back(std::move(failure));
+  if (claimLost) {
+    // Another program took the book over (this one looked gone to it): the
+    // record is its to write now.
+    result.state = DownloadState::kPaused;
+    result.error = "这本书的下载已被另一个程序接手"_gbk;
+    return result;
+  }
   if (StopRequested()) {
     const DownloadState asked = options.stopAs ? options.stopAs->load() : DownloadState::kRunning;
     result.state = asked == DownloadState::kPaused || asked == DownloadState::kCancelled

@@ -42,13 +42,20 @@ struct BookDownloadResult {
   int done = 0;
   int total = 0;
   std::vector<ChapterFailure> failed;  // chapters given up on, in list order
-  GbkText error;  // why nothing was downloaded (no list, no address, the store)
+  GbkText error;  // why nothing was downloaded (no list, no address, the store, already running)
+  // Refused: the book is downloading already, in this program or another.
+  bool alreadyRunning = false;
   bool complete() const { return state == DownloadState::kDone; }
 };
 
+// What a refused second start of a running download says.
+const GbkText& AlreadyDownloadingText();
+
 // Downloads the chapters of the stored list that are not kept yet, from the
-// saved chapter list address. `onProgress` is called once at the start and
-// after each chapter (kept or given up on), from the download's worker
+// saved chapter list address. One download of a book runs at a time, among
+// all programs on the library (download_claims.h): a second start returns
+// at once with `alreadyRunning` and leaves the running one's record alone. `onProgress` is called
+// once at the start and after each chapter (kept or given up on), from the download's worker
 // threads, one call at a time. Blocks on the network: call it from a job; a
 // stop request of that job ends the transfers in progress, and the record
 // takes the state options.stopAs names.

@@ -69,6 +69,16 @@ CREATE TABLE download_failures (
 CREATE TABLE settings (
   key BLOB PRIMARY KEY NOT NULL, value BLOB NOT NULL);
 )sql"},
+    // Who runs a book's download now (download_claims.h): one row per book,
+    // written while a download runs, so that two programs never download
+    // the same book at once.
+    {2, R"sql(
+CREATE TABLE download_claims (
+  site BLOB NOT NULL, book_id BLOB NOT NULL,
+  pid INTEGER NOT NULL, run INTEGER NOT NULL,
+  since INTEGER NOT NULL, heartbeat INTEGER NOT NULL,
+  PRIMARY KEY (site, book_id));
+)sql"},
 };
 
 static_assert(sizeof kSchemaSteps / sizeof kSchemaSteps[0] == kLibrarySchemaVersion);

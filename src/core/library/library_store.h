@@ -3,7 +3,8 @@
 // The library: one SQLite database, `library.sqlite3`, in the program's own
 // folder under the XDG data folder ($XDG_DATA_HOME/tavelin-library, else
 // ~/.local/share/tavelin-library). It holds the shelf, reading progress, the
-// chapter lists and new-chapter checks, kept chapters, downloads, settings.
+// chapter lists and new-chapter checks, kept chapters, downloads (and who
+// runs them now), settings.
 // The reading-page folder that is deleted at exit is elsewhere and never
 // holds any of it.
 //
@@ -44,7 +45,7 @@ struct BookKey {
 
 inline constexpr int kLibraryBusyTimeoutMs = 5000;
 // The schema version this program writes (PRAGMA user_version).
-inline constexpr int kLibrarySchemaVersion = 1;
+inline constexpr int kLibrarySchemaVersion = 2;
 
 using LibraryClock = std::function<std::int64_t()>;
 

@@ -9,6 +9,7 @@ namespace {
 
 std::optional<bool> nextYesNo;
 std::optional<QString> nextFileName;
+std::optional<QString> nextFilter;
 
 template <typename T>
 std::optional<T> Take(std::optional<T>& answer) {
@@ -30,9 +31,15 @@ bool AskYesNo(QWidget* parent, const QString& text) {
 }
 
 QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
-                        const QString& filter) {
-  if (const std::optional<QString> answer = Take(nextFileName)) return *answer;
-  return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+                        const QString& filter, QString* chosenFilter) {
+  if (chosenFilter != nullptr && chosenFilter->isEmpty())
+    *chosenFilter = filter.section(QStringLiteral(";;"), 0, 0);
+  const std::optional<QString> filterAnswer = Take(nextFilter);
+  if (const std::optional<QString> answer = Take(nextFileName)) {
+    if (chosenFilter != nullptr && filterAnswer) *chosenFilter = *filterAnswer;
+    return *answer;
+  }
+  return QFileDialog::getSaveFileName(parent, caption, suggested, filter, chosenFilter);
 }
 
 QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
@@ -47,4 +54,10 @@ void SetNextYesNoAnswer(bool yes) {
 
 void SetNextFileName(const QString& path) {
   nextFileName = path;
+  nextFilter.reset();
+}
+
+void SetNextFileName(const QString& path, const QString& chosenFilter) {
+  nextFileName = path;
+  nextFilter = chosenFilter;
 }

@@ -13,9 +13,11 @@ class QWidget;
 // windows stay usable). Returns whether the answer was yes.
 bool AskYesNo(QWidget* parent, const QString& text);
 
-// The file to write, or "" when the choice was cancelled.
+// The file to write, or "" when the choice was cancelled. `filter` may
+// offer several kinds (";;" between them); when `chosenFilter` is given it
+// starts as the one offered first and comes back as the one chosen.
 QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
-                        const QString& filter);
+                        const QString& filter, QString* chosenFilter = nullptr);
 // The file to read, or "" when the choice was cancelled.
 QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                         const QString& filter);
@@ -23,3 +25,5 @@ QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& 
 // Testing: the answers to give next, once each.
 void SetNextYesNoAnswer(bool yes);
 void SetNextFileName(const QString& path);  // "" answers as a cancelled choice
+// The next save question's answer with the file kind chosen in it.
+void SetNextFileName(const QString& path, const QString& chosenFilter);

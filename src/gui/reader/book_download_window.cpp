@@ -19,6 +19,11 @@ QString U(const char* utf8) {
 
 }  // namespace
 
+BookDownloadEvents& BookDownloadEvents::Instance() {
+  static BookDownloadEvents events;
+  return events;
+}
+
 BookDownloadWindow::BookDownloadWindow(const BookKey& key, const QString& title, QWidget* parent)
     : QWidget(parent, Qt::Window),
       ui_(new Ui::BookDownloadWindow),
@@ -78,6 +83,8 @@ void BookDownloadWindow::ShowProgress(const BookDownloadProgress& progress) {
 }
 
 void BookDownloadWindow::ShowResult(const BookDownloadResult& result) {
+  if (!result.alreadyRunning)
+    emit BookDownloadEvents::Instance().downloadEnded(ToQt(key_.site), ToQt(key_.bookId));
   if (result.total > 0) {
     ui_->DownloadProgressBar->setMaximum(result.total);
     ui_->DownloadProgressBar->setValue(result.done);

@@ -19,6 +19,19 @@ namespace Ui {
 class BookDownloadWindow;
 }
 
+// Where the download windows say that a book's download has stopped (run
+// to the end, paused, failed or cancelled): the chapters the library keeps
+// of it have changed. Window thread.
+class BookDownloadEvents final : public QObject {
+  Q_OBJECT
+
+ public:
+  static BookDownloadEvents& Instance();
+
+ signals:
+  void downloadEnded(const QString& site, const QString& bookId);
+};
+
 class BookDownloadWindow final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(BookDownloadWindow)

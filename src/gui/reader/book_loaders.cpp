@@ -238,6 +238,8 @@ void ReaderLoad::LoadChapterListPage() const {
         ui.ChapterPanel->setTitle(ToQt("章节列表(离线,双击章节阅读)"_gbk));
         window.listState_->ShowFailure(ToQt(failure + "，显示书库中保存的章节列表"_gbk));
       });
+      // The stored list is whole: a resume waiting for its chapter goes on.
+      if (!StopRequested()) TellChapterListKept(window_);
       return;
     }
   }
@@ -324,14 +326,19 @@ void ReaderLoad::LoadStoredBook(const ReaderBook& book) const {
   const BookKey key = LibraryKeyOf(book);
   if (StoredReaderChapterList(key).empty()) return;
   const GbkText listUrl = StoredChapterListAddress(key);
-  const GbkText title = StoredBookTitle(key);
+  // What the library knows of the book fills its fields; the rest (only the
+  // book's page has them) stay empty.
+  const BookRecord stored = StoredBook(key).value_or(BookRecord{});
   if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
         if (window.book_.chapterListUrl.empty()) window.book_.chapterListUrl = listUrl;
-        if (!title.empty()) {
-          ui.TitleValueLabel->setText(ToQt(DecodeCharacterReferences(title)));
+        if (window.book_.coverUrl.empty()) window.book_.coverUrl = stored.coverUrl;
+        if (!stored.title.empty()) {
+          ui.TitleValueLabel->setText(ToQt(DecodeCharacterReferences(stored.title)));
           window.setWindowTitle(
               ToQt("您正在阅读：《"_gbk + FromQt(ui.TitleValueLabel->text()) + "》"_gbk));
         }
+        if (!stored.author.empty())
+          ui.AuthorValueLabel->setText(ToQt(DecodeCharacterReferences(stored.author)));
       }))
     return;
   LoadChapterListPage();

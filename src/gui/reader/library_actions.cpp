@@ -60,12 +60,19 @@ void ExportBookFromLibrary(const BookKey& key, const QString& title, ExportForma
   const QString suggested = QDir(ToQt(DocumentsFolder()))
                                 .filePath(FileNameOf(title, key) + (epub ? QStringLiteral(".epub")
                                                                          : QStringLiteral(".txt")));
+  // A text file is UTF-8 unless GBK is chosen among the file kinds.
+  const QString utf8Kind = TxtFileKind(TxtEncoding::kUtf8);
+  const QString gbkKind = TxtFileKind(TxtEncoding::kGbk);
+  QString chosenKind;
   const QString path = AskSaveFileName(
       parent, epub ? QString::fromUtf8("导出EPUB") : QString::fromUtf8("导出TXT"), suggested,
-      epub ? QStringLiteral("EPUB (*.epub)") : QStringLiteral("TXT (*.txt)"));
+      epub ? QStringLiteral("EPUB (*.epub)") : utf8Kind + QStringLiteral(";;") + gbkKind,
+      &chosenKind);
   if (path.isEmpty()) return;
+  TxtOptions txtOptions;
+  if (chosenKind == gbkKind) txtOptions.encoding = TxtEncoding::kGbk;
   const std::string file = path.toStdString();  // file names are UTF-8 on this system
-  StartJob([store, key, epub, file, title = FromQt(title)] {
+  StartJob([store, key, epub, txtOptions, file, title = FromQt(title)] {
     ExportSource source;
     LibraryExportCounts counts;
     GbkText error;
@@ -75,7 +82,7 @@ void ExportBookFromLibrary(const BookKey& key, const QString& title, ExportForma
     }
     if (source.book.title.empty()) source.book.title = title.empty() ? key.bookId : title;
     const bool ok = epub ? ExportBookEpub(source, file, &error)
-                         : ExportBookTxt(source, file, TxtOptions{}, &error);
+                         : ExportBookTxt(source, file, txtOptions, &error);
     if (StopRequested()) return;
     if (!ok) {
       Desktop().ShowMessage("导出失败："_gbk + error, GbkText(), MessageIcon::kError);
@@ -88,6 +95,11 @@ void ExportBookFromLibrary(const BookKey& key, const QString& title, ExportForma
     }
     Desktop().ShowMessage(text, GbkText(), MessageIcon::kInformation);
   });
+}
+
+QString TxtFileKind(TxtEncoding encoding) {
+  return encoding == TxtEncoding::kGbk ? QString::fromUtf8("文本文件 GBK (*.txt)")
+                                       : QString::fromUtf8("文本文件 UTF-8 (*.txt)");
 }
 
 void ResumeDownloadsAtStart() {

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "library/export_book.h"
 #include "library/library_store.h"
 
 class MainWindow;
@@ -19,11 +20,15 @@ void StartBookDownload(const BookKey& key, const QString& title, QWidget* parent
 enum class ExportFormat { kTxt, kEpub };
 
 // Asks for the file (AskSaveFileName), then exports the chapters the library
-// keeps in a job. A box says where the file went and how many chapters are
-// not kept yet (they are left out; "下载全书" fetches them), or why the
+// keeps in a job. A TXT file is written in UTF-8 or GBK, as the file kind
+// chosen in the question says (TxtFileKind; UTF-8 is offered first). A box says where the file went
+// and how many chapters are not kept yet (they are left out; "下载全书" fetches them), or why the
 // export failed.
 void ExportBookFromLibrary(const BookKey& key, const QString& title, ExportFormat format,
                            QWidget* parent);
+
+// The file kind the TXT export's file question offers for `encoding`.
+QString TxtFileKind(TxtEncoding encoding);
 
 // At start: opens a download window for each download the program quit in
 // the middle of (paused ones stay paused). Does nothing without a library.

@@ -27,10 +27,9 @@ GbkText StoredChapterListAddress(const BookKey& key) {
   return store ? ChapterListAddress(*store, key) : GbkText();
 }
 
-GbkText StoredBookTitle(const BookKey& key) {
+std::optional<BookRecord> StoredBook(const BookKey& key) {
   const std::shared_ptr<LibraryStore> store = ProgramLibrary();
-  const std::optional<BookRecord> book = store ? FindBook(*store, key) : std::nullopt;
-  return book ? book->title : GbkText();
+  return store ? FindBook(*store, key) : std::nullopt;
 }
 
 void KeepReadChapter(const BookKey& key, const GbkText& chapterId, const GbkText& title,

@@ -11,6 +11,7 @@
 #include "library/chapter_lists.h"
 #include "library/kept_chapters.h"
 #include "library/library_store.h"
+#include "library/shelf_books.h"
 
 struct ReaderBook;
 
@@ -24,8 +25,8 @@ void StoreReaderChapterList(const BookKey& key, const GbkText& listUrl,
 // The stored list and its address, for a reader whose site does not answer.
 std::vector<ChapterRow> StoredReaderChapterList(const BookKey& key);
 GbkText StoredChapterListAddress(const BookKey& key);
-// The book's title as the library has it ("" when unknown).
-GbkText StoredBookTitle(const BookKey& key);
+// The book as the library has it (title, author, cover address), or nothing.
+std::optional<BookRecord> StoredBook(const BookKey& key);
 
 // Keeps a chapter the reader fetched and showed (an empty text is refused).
 void KeepReadChapter(const BookKey& key, const GbkText& chapterId, const GbkText& title,

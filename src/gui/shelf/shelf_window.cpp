@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
@@ -18,6 +19,8 @@
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
 #include "gui/kit/work_area_fit.h"
+#include "gui/reader/book_download_window.h"
+#include "library/kept_chapters.h"
 #include "library/shelf_checks.h"
 #include "library/shelf_json.h"
 #include "store/known_folders.h"
@@ -37,6 +40,14 @@ QString ProgressText(const std::optional<ReadingProgress>& progress, int chapter
 QString TimeText(std::int64_t seconds) {
   if (seconds <= 0) return QString();
   return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+// "已离线" for a book kept whole, "已离线 k/n" for one partly kept, nothing
+// for one with no chapter kept.
+QString OfflineText(int kept, bool whole, int chapterCount) {
+  if (whole) return QString::fromUtf8("已离线");
+  if (kept <= 0) return QString();
+  return QString::fromUtf8("已离线 %1/%2").arg(kept).arg(std::max(kept, chapterCount));
 }
 
 // What "新章节" sorts by: the most new chapters first, a failed check after
@@ -69,13 +80,20 @@ ShelfWindow::ShelfWindow(QWidget* parent) : QWidget(parent, Qt::Window), ui_(new
   table->verticalHeader()->hide();
   table->horizontalHeader()->setSectionsClickable(true);
   table->horizontalHeader()->setStretchLastSection(true);
-  const int widths[] = {150, 80, 170, 80, 120};
-  for (int column = 0; column < 5; ++column) table->setColumnWidth(column, widths[column]);
+  const int widths[] = {150, 80, 170, 80, 120, 70};
+  for (int column = 0; column < 6; ++column) table->setColumnWidth(column, widths[column]);
   table->installEventFilter(this);
+  table->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(table, &QWidget::customContextMenuRequested, this, &ShelfWindow::ShowTableMenu);
 
   connect(table, &QTableWidget::cellDoubleClicked, this, [this] { OpenSelectedBook(); });
   connect(ui_->CheckButton, &QPushButton::clicked, this, &ShelfWindow::CheckNow);
   connect(ui_->RemoveButton, &QPushButton::clicked, this, &ShelfWindow::RemoveSelectedBook);
+  connect(ui_->DownloadButton, &QPushButton::clicked, this, &ShelfWindow::DownloadSelectedBook);
+  connect(ui_->ExportTxtButton, &QPushButton::clicked, this,
+          [this] { ExportSelectedBook(ExportFormat::kTxt); });
+  connect(ui_->ExportEpubButton, &QPushButton::clicked, this,
+          [this] { ExportSelectedBook(ExportFormat::kEpub); });
   connect(ui_->ExportButton, &QPushButton::clicked, this, &ShelfWindow::ExportShelf);
   connect(ui_->ImportButton, &QPushButton::clicked, this, &ShelfWindow::ImportShelf);
   connect(ui_->SortCombo, &QComboBox::activated, this,
@@ -92,6 +110,21 @@ ShelfWindow::ShelfWindow(QWidget* parent) : QWidget(parent, Qt::Window), ui_(new
   auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), this);
   remove->setObjectName("RemoveShortcut");
   connect(remove, &QShortcut::activated, this, &ShelfWindow::RemoveSelectedBook);
+  const std::pair<QKeySequence, QPushButton*> bookKeys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_D), ui_->DownloadButton},
+      {QKeySequence(Qt::CTRL | Qt::Key_T), ui_->ExportTxtButton},
+      {QKeySequence(Qt::CTRL | Qt::Key_E), ui_->ExportEpubButton},
+  };
+  for (const auto& [keys, button] : bookKeys) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setObjectName(button->objectName() + QStringLiteral("Shortcut"));
+    connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+  }
+  // A download that stops changes what is kept of its book.
+  connect(&BookDownloadEvents::Instance(), &BookDownloadEvents::downloadEnded, this,
+          [this](const QString& site, const QString& bookId) {
+            RecountOffline(BookKey{FromQt(site), FromQt(bookId)});
+          });
   KeepInsideWorkArea(*this);
 
   Reload();
@@ -110,7 +143,9 @@ void ShelfWindow::ShowLibraryMissing() {
   ui_->StateLabel->setText(QString::fromUtf8("书库不可用：书架和阅读进度这次不会被记录。"));
   for (QWidget* control :
        {static_cast<QWidget*>(ui_->CheckButton), static_cast<QWidget*>(ui_->RemoveButton),
-        static_cast<QWidget*>(ui_->ExportButton), static_cast<QWidget*>(ui_->ImportButton)})
+        static_cast<QWidget*>(ui_->ExportButton), static_cast<QWidget*>(ui_->ImportButton),
+        static_cast<QWidget*>(ui_->DownloadButton), static_cast<QWidget*>(ui_->ExportTxtButton),
+        static_cast<QWidget*>(ui_->ExportEpubButton)})
     control->setEnabled(false);
 }
 
@@ -128,6 +163,8 @@ void ShelfWindow::Reload() {
       Entry entry;
       entry.progress = LoadProgress(*library, book.key);
       entry.check = ChapterCheck(*library, book.key);
+      entry.keptChapters = KeptChapterCount(*library, book.key);
+      entry.wholeKept = entry.keptChapters > 0 && WholeListKept(*library, book.key);
       entry.book = std::move(book);
       entries.push_back(std::move(entry));
     }
@@ -212,6 +249,7 @@ void ShelfWindow::FillRow(int row) {
       ProgressText(entry.progress, entry.check.chapterCount),
       TimeText(entry.book.lastReadAt),
       newText,
+      OfflineText(entry.keptChapters, entry.wholeKept, entry.check.chapterCount),
   };
   for (int column = 0; column < kColumnCount; ++column) {
     QTableWidgetItem* item = table->item(row, column);
@@ -305,6 +343,61 @@ void ShelfWindow::RemoveSelectedBook() {
       }
     });
   });
+}
+
+const ShelfWindow::Entry* ShelfWindow::SelectedEntry() const {
+  const int row = ui_->ShelfTable->currentRow();
+  if (row < 0 || row >= static_cast<int>(entries_.size())) return nullptr;
+  return &entries_[static_cast<std::size_t>(row)];
+}
+
+void ShelfWindow::DownloadSelectedBook() {
+  if (const Entry* entry = SelectedEntry())
+    StartBookDownload(entry->book.key, ToQt(entry->book.title), this);
+}
+
+void ShelfWindow::ExportSelectedBook(ExportFormat format) {
+  if (const Entry* entry = SelectedEntry())
+    ExportBookFromLibrary(entry->book.key, ToQt(entry->book.title), format, this);
+}
+
+void ShelfWindow::ShowTableMenu(const QPoint& at) {
+  QTableWidget* table = ui_->ShelfTable;
+  const int row = table->rowAt(at.y());
+  if (row < 0 || !ui_->DownloadButton->isEnabled()) return;
+  table->selectRow(row);
+  // The menu lives only while it is open; its items are the buttons'.
+  QMenu* menu = new QMenu(this);
+  menu->setObjectName("ShelfTableMenu");
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (QPushButton* button : {ui_->DownloadButton, ui_->ExportTxtButton, ui_->ExportEpubButton})
+    menu->addAction(button->text(), button, &QPushButton::click);
+  menu->popup(table->viewport()->mapToGlobal(at));
+}
+
+void ShelfWindow::RecountOffline(const BookKey& key) {
+  StartJob([window = QPointer<ShelfWindow>(this), key] {
+    const std::shared_ptr<LibraryStore> library = ProgramLibrary();
+    if (!library) return;
+    Offline offline;
+    offline.check = ChapterCheck(*library, key);
+    offline.keptChapters = KeptChapterCount(*library, key);
+    offline.wholeKept = offline.keptChapters > 0 && WholeListKept(*library, key);
+    OnWindowThread(window, [&](ShelfWindow& w) { w.ShowOffline(key, offline); });
+  });
+}
+
+void ShelfWindow::ShowOffline(const BookKey& key, const Offline& offline) {
+  for (int row = 0; row < static_cast<int>(entries_.size()); ++row) {
+    if (RowKey(row) != key) continue;
+    Entry& entry = entries_[static_cast<std::size_t>(row)];
+    entry.keptChapters = offline.keptChapters;
+    entry.wholeKept = offline.wholeKept;
+    // The download may have brought a newer chapter list.
+    entry.check = offline.check;
+    FillRow(row);
+    return;
+  }
 }
 
 void ShelfWindow::ExportShelf() {

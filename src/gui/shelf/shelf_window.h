@@ -7,7 +7,13 @@
 // table.
 //
 // Keys: Enter opens the book where it was left, Delete takes it off the
-// shelf (after asking), F5 checks every book for new chapters now.
+// shelf (after asking), F5 checks every book for new chapters now, Ctrl+D
+// downloads the book whole, Ctrl+T and Ctrl+E export it to TXT and EPUB (the
+// same three are on the table's right-click menu).
+//
+// The "离线" column says how much of each book is kept for reading offline,
+// counted by the job that reads the shelf; a book's count is read again each
+// time one of its download windows stops.
 
 #include <QPointer>
 #include <QWidget>
@@ -18,6 +24,7 @@
 #include <vector>
 
 #include "base/job.h"
+#include "gui/reader/library_actions.h"
 #include "library/chapter_lists.h"
 #include "library/reading_progress.h"
 #include "library/shelf_books.h"
@@ -34,7 +41,16 @@ class ShelfWindow final : public QWidget {
 
  public:
   // The table's columns.
-  enum Column { kTitle, kAuthor, kChapter, kProgress, kReadAt, kNewChapters, kColumnCount };
+  enum Column {
+    kTitle,
+    kAuthor,
+    kChapter,
+    kProgress,
+    kReadAt,
+    kNewChapters,
+    kOffline,
+    kColumnCount
+  };
 
   // A window of its own, deleted when closed. Reads the shelf and then
   // checks it for new chapters (books checked within the hour are skipped).
@@ -46,6 +62,8 @@ class ShelfWindow final : public QWidget {
   void CheckNow();
   void OpenSelectedBook();
   void RemoveSelectedBook();
+  void DownloadSelectedBook();
+  void ExportSelectedBook(ExportFormat format);
   void ExportShelf();
   void ImportShelf();
   void SortBy(ShelfSort sort);
@@ -70,6 +88,14 @@ class ShelfWindow final : public QWidget {
     BookRecord book;
     std::optional<ReadingProgress> progress;
     ChapterCheckState check;
+    int keptChapters = 0;    // chapters kept for reading offline
+    bool wholeKept = false;  // every chapter of the stored list is kept
+  };
+  // How much of a book is kept, as read by a job.
+  struct Offline {
+    int keptChapters = 0;
+    bool wholeKept = false;
+    ChapterCheckState check;
   };
 
   void ShowEntries(std::vector<Entry> entries);
@@ -78,6 +104,12 @@ class ShelfWindow final : public QWidget {
   void FillRow(int row);
   void SortEntries();
   void ShowLibraryMissing();
+  void ShowTableMenu(const QPoint& at);
+  // Reads how much of the book is kept again, on a job, and shows it.
+  void RecountOffline(const BookKey& key);
+  void ShowOffline(const BookKey& key, const Offline& offline);
+  // The selected row's entry, or null.
+  const Entry* SelectedEntry() const;
 
   std::unique_ptr<Ui::ShelfWindow> ui_;
   std::vector<Entry> entries_;  // in table order

@@ -1,0 +1,216 @@
+// The shelf's book actions on the real widgets against the in-process sample
+// site: "下载全书" (button, Ctrl+D) runs the book's download to the end and
+// the "离线" column then says the book is kept whole; "导出EPUB" writes the
+// file the question names; "导出TXT" writes UTF-8 unless the GBK file kind
+// is chosen; the table's right-click menu offers the same three.
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QWebEngineView>
+
+#include "base/charset.h"
+#include "base/shared_state.h"
+#include "form_seam.h"
+#include "gui/kit/dialog_seam.h"
+#include "gui/kit/text_convert.h"
+#include "gui/reader/book_download_window.h"
+#include "gui/reader/library_actions.h"
+#include "gui/reader/reader_window.h"
+#include "gui/shelf/shelf_window.h"
+#include "library/chapter_lists.h"
+#include "library/kept_chapters.h"
+#include "library/library_store.h"
+#include "library/reading_progress.h"
+#include "sample_site.h"
+#include "site_facts.h"
+#include "site_fixture.h"
+
+namespace {
+
+using sample_site::kLongBookId;
+
+QString U(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+BookKey Key(int id) {
+  return {Shared().SiteBaseUrl.Get(), std::to_string(id)};
+}
+
+BookDownloadWindow* DownloadWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* window = qobject_cast<BookDownloadWindow*>(widget)) return window;
+  return nullptr;
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestShelfDownloads : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<SiteFixture> fixture_;
+  int chapters_ = 0;  // of the long book's list
+
+  // Reads the first chapter of the long book in a reader and closes it: the
+  // book is on the shelf with its list and one chapter kept.
+  void ReadFirstChapter() {
+    Shared().CurrentBookId.Set(std::to_string(kLongBookId));
+    Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + "/book/" +
+                                std::to_string(kLongBookId) + ".html");
+    QPointer<ReaderWindow> w = new ReaderWindow;
+    QVERIFY(WaitFor([&] {
+      return FormOf(*w).ChapterPanel->title() == U("章节列表(下载完成,双击章节阅读)") &&
+             w->TrackedJob().Finished();
+    }));
+    chapters_ = FormOf(*w).ChapterListBox->count();
+    QSignalSpy loaded(FormOf(*w).ChapterView, &QWebEngineView::loadFinished);
+    FormOf(*w).ChapterListBox->setCurrentRow(0);
+    w->OpenSelectedChapter();
+    QVERIFY(WaitFor([&] { return loaded.count() > 0 && w->ChapterJob().Finished(); }));
+    w->close();
+    QVERIFY(WaitFor([&] {
+      return LoadProgress(*ProgramLibrary(), Key(kLongBookId)).has_value() &&
+             KeptChapterCount(*ProgramLibrary(), Key(kLongBookId)) == 1;
+    }));
+  }
+
+  // A shelf with the long book read, its row selected.
+  ShelfWindow* OpenShelf() {
+    auto* shelf = new ShelfWindow;
+    shelf->show();
+    if (!WaitFor([&] { return FormOf(*shelf).ShelfTable->rowCount() == 1 && !shelf->Busy(); }))
+      return nullptr;
+    FormOf(*shelf).ShelfTable->selectRow(0);
+    return shelf;
+  }
+
+  static QString OfflineCell(ShelfWindow& shelf) {
+    return FormOf(shelf).ShelfTable->item(0, ShelfWindow::kOffline)->text();
+  }
+
+ private slots:
+  void init() {
+    fixture_ = std::make_unique<SiteFixture>();
+    QVERIFY(OpenProgramLibrary().store != nullptr);
+    BookDownloadWindow::Options().pause = std::chrono::milliseconds(0);
+    BookDownloadWindow::Options().retryWait = std::chrono::milliseconds(5);
+  }
+
+  void cleanup() {
+    if (BookDownloadWindow* window = DownloadWindow())
+      WaitFor([&] { return !window->Running(); }, 30000);
+    for (QWidget* widget : QApplication::topLevelWidgets()) widget->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(50);
+    CloseProgramLibrary();
+    fixture_.reset();
+  }
+
+  void downloadFromTheShelfThenTheBookShowsWholeOffline() {
+    ReadFirstChapter();
+    QPointer<ShelfWindow> shelf = OpenShelf();
+    QVERIFY(shelf);
+    QVERIFY(chapters_ > 1);
+    QCOMPARE(OfflineCell(*shelf), U("已离线 1/%1").arg(chapters_));
+    QCOMPARE(FormOf(*shelf).DownloadButton->text(), U("下载全书"));
+
+    QTest::keyClick(shelf, Qt::Key_D, Qt::ControlModifier);
+    BookDownloadWindow* window = DownloadWindow();
+    QVERIFY(window != nullptr);
+    QCOMPARE(window->Key(), Key(kLongBookId));
+    QVERIFY(WaitFor([&] { return !window->Running(); }, 60000));
+    QCOMPARE(window->findChild<QLabel*>("StateLabel")->text(),
+             U("全书下载完成：%1 章").arg(chapters_));
+    // The shelf hears of it without being reopened.
+    QVERIFY(WaitFor([&] { return OfflineCell(*shelf) == U("已离线"); }));
+    QVERIFY(WholeListKept(*ProgramLibrary(), Key(kLongBookId)));
+
+    // The button again on a book kept whole: the same window, nothing to fetch.
+    QTest::mouseClick(FormOf(*shelf).DownloadButton, Qt::LeftButton);
+    QCOMPARE(DownloadWindow(), window);
+    QVERIFY(WaitFor([&] { return !window->Running(); }, 60000));
+    QCOMPARE(OfflineCell(*shelf), U("已离线"));
+  }
+
+  void exportEpubFromTheShelfWritesTheFile() {
+    ReadFirstChapter();
+    QPointer<ShelfWindow> shelf = OpenShelf();
+    QVERIFY(shelf);
+    const QString epub = fixture_->HomeDir() + "/shelf-book.epub";
+    SetNextFileName(epub);
+    QTest::mouseClick(FormOf(*shelf).ExportEpubButton, Qt::LeftButton);
+    QVERIFY(WaitFor([&] { return !fixture_->seam().Messages().empty(); }));
+    const QString said = fixture_->seam().Messages().back().text;
+    QVERIFY2(said.contains(U("已导出 1 章")), qPrintable(said));
+    const QByteArray bytes = FileBytes(epub);
+    QVERIFY(bytes.startsWith("PK"));
+    QVERIFY(bytes.contains("mimetypeapplication/epub+zip"));
+  }
+
+  void exportTxtIsUtf8UnlessGbkIsChosen_data() {
+    QTest::addColumn<QString>("kind");  // the file kind chosen ("" answers without one)
+    QTest::addColumn<bool>("gbk");
+    QTest::newRow("no kind chosen: the first offered") << QString() << false;
+    QTest::newRow("UTF-8 chosen") << TxtFileKind(TxtEncoding::kUtf8) << false;
+    QTest::newRow("GBK chosen") << TxtFileKind(TxtEncoding::kGbk) << true;
+  }
+  void exportTxtIsUtf8UnlessGbkIsChosen() {
+    QFETCH(QString, kind);
+    QFETCH(bool, gbk);
+    QCOMPARE(TxtFileKind(TxtEncoding::kUtf8), U("文本文件 UTF-8 (*.txt)"));
+    QCOMPARE(TxtFileKind(TxtEncoding::kGbk), U("文本文件 GBK (*.txt)"));
+    ReadFirstChapter();
+    QPointer<ShelfWindow> shelf = OpenShelf();
+    QVERIFY(shelf);
+    const QString txt = fixture_->HomeDir() + "/shelf-book.txt";
+    if (kind.isEmpty()) {
+      SetNextFileName(txt);
+    } else {
+      SetNextFileName(txt, kind);
+    }
+    // Through the table's right-click menu this time.
+    QTableWidget* table = FormOf(*shelf).ShelfTable;
+    const QPoint cell = table->visualRect(table->model()->index(0, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, cell, table->viewport()->mapToGlobal(cell));
+    QApplication::sendEvent(table->viewport(), &event);
+    auto* menu = shelf->findChild<QMenu*>("ShelfTableMenu");
+    QVERIFY(menu);
+    QStringList items;
+    for (QAction* action : menu->actions()) items << action->text();
+    QCOMPARE(items, QStringList({U("下载全书"), U("导出TXT"), U("导出EPUB")}));
+    menu->actions()[1]->trigger();
+    menu->close();
+    QVERIFY(WaitFor([&] { return !fixture_->seam().Messages().empty(); }));
+    const QByteArray bytes = FileBytes(txt);
+    QVERIFY(!bytes.isEmpty());
+    // The title and the author line, in the chosen encoding.
+    const std::optional<KeptChapter> kept =
+        FindKeptChapter(*ProgramLibrary(), Key(kLongBookId),
+                        StoredChapterList(*ProgramLibrary(), Key(kLongBookId))[0].chapterId);
+    QVERIFY(kept);
+    const std::string authorLine = "作者：";
+    const QByteArray utf8 = QByteArray::fromStdString(authorLine);
+    const QByteArray inGbk = QByteArray::fromStdString(Utf8ToGbk(authorLine));
+    QCOMPARE(bytes.contains(inGbk), gbk);
+    QCOMPARE(bytes.contains(utf8), !gbk);
+    const QByteArray chapterTitle =
+        QByteArray::fromStdString(gbk ? kept->title : GbkToUtf8(kept->title));
+    QVERIFY(bytes.contains(chapterTitle));
+  }
+};
+
+QTEST_MAIN(TestShelfDownloads)
+#include "test_shelf_downloads.moc"
