@@ -13,6 +13,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/shared_state.h"
@@ -22,6 +23,7 @@
 #include "gui/reader/open_reader.h"
 #include "gui/reader/reader_window.h"
 #include "gui/reader/reading_progress.h"
+#include "gui/shelf/open_shelf.h"
 #include "library/library_store.h"
 #include "library/reading_progress.h"
 #include "library/shelf_books.h"
@@ -213,6 +215,72 @@ class TestReadingProgress : public QObject {
     QCOMPARE(FormOf(again).ChapterListBox->currentRow(), 2);
     QVERIFY(FormOf(again).ReadingView->isVisible());
     QVERIFY(WaitFor([&] { return Near(PageFraction(view), 0.6); }));
+  }
+
+  // Read, quit, start again: Ctrl+R on the new main window opens the book
+  // read last at its chapter and place, one key from where the reader was.
+  void ctrlROnTheMainWindowResumesTheBookReadLast() {
+    {
+      MainWindow main;
+      OpenReadersFrom(&main);
+      ReaderWindow& w = OpenLoaded(kLongBookId);
+      QVERIFY(ReadChapter(w, 3));
+      QVERIFY(ScrollRange(FormOf(w).ChapterView) > 100);
+      QVERIFY(ScrollAndWait(w, 0.5));
+      main.close();  // the program's end
+    }
+    for (QPointer<ReaderWindow>& reader : readers_) {
+      if (reader) reader->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(WaitFor([] {
+      return QApplication::topLevelWidgets().isEmpty() ||
+             !std::any_of(QApplication::topLevelWidgets().begin(),
+                          QApplication::topLevelWidgets().end(), [](QWidget* widget) {
+                            return qobject_cast<ReaderWindow*>(widget) && widget->isVisible();
+                          });
+    }));
+
+    MainWindow main;
+    OpenReadersFrom(&main);
+    OpenShelfFrom(&main);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_R, Qt::ControlModifier);
+    ReaderWindow* reader = nullptr;
+    QVERIFY(WaitFor([&] {
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<ReaderWindow*>(widget); r && r->isVisible()) reader = r;
+      return reader != nullptr;
+    }));
+    readers_.push_back(reader);
+    QWebEngineView* view = FormOf(*reader).ChapterView;
+    QListWidget* list = FormOf(*reader).ChapterListBox;
+    QVERIFY(WaitFor([&] { return list->currentRow() == 3; }));
+    const int number = list->item(3)->data(Qt::UserRole).toInt();
+    const QUrl page = QUrl::fromLocalFile(
+        QString::fromStdString(ChapterCacheDir() + "/" + ReadingPageFileName(number)));
+    QVERIFY(WaitFor([&] { return view->url() == page; }));
+    QVERIFY(WaitFor([&] { return Near(PageFraction(view), 0.5); }));
+  }
+
+  // With nothing read, Ctrl+R says so and opens nothing.
+  void ctrlRWithNothingReadSaysSo() {
+    MainWindow main;
+    OpenReadersFrom(&main);
+    OpenShelfFrom(&main);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(WaitFor([&] {
+      for (const auto& message : fixture_->seam().Messages())
+        if (message.text == U("还没有读过的书。")) return true;
+      return false;
+    }));
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      QVERIFY(!qobject_cast<ReaderWindow*>(widget));
   }
 
   void twoReadersKeepTheirOwnProgress() {

@@ -77,6 +77,8 @@ class MainWindow final : public QWidget {
   void bookOpened();
   // The shelf was asked for ("我的书架" or Ctrl+B).
   void shelfRequested();
+  // The book read last was asked for (Ctrl+R): it opens where it was left.
+  void resumeRequested();
   // The start-up job has opened the program's library (ProgramLibrary()).
   void libraryOpened();
 

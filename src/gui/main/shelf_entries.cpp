@@ -1,5 +1,6 @@
 // The ways from the main window to the shelf: "我的书架" on the frame line of
-// the category group, Ctrl+B, and "加入书架" in the book list's context menu.
+// the category group, Ctrl+B, "加入书架" in the book list's context menu, and
+// Ctrl+R for the book read last.
 #include <QMenu>
 #include <QShortcut>
 
@@ -19,13 +20,16 @@ void MainWindow::AddShelfEntries() {
   shelfLink->setObjectName("ShelfLabel");
   shelfLink->setText(ToQt("我的书架"_gbk));
   shelfLink->setGeometry(80, 0, 48, 16);
-  shelfLink->setToolTip(QString::fromUtf8("书架 (Ctrl+B)"));
+  shelfLink->setToolTip(QString::fromUtf8("书架 (Ctrl+B)；继续读上次读的书 (Ctrl+R)"));
   shelfLink->setFocusPolicy(Qt::TabFocus);
   StyleAccountLink(*shelfLink, AccountLinkPlace::kOnFrameLine);
   connect(shelfLink, &ClickLabel::released, this, &MainWindow::shelfRequested);
   auto* shelfKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
   shelfKey->setObjectName("ShelfShortcut");
   connect(shelfKey, &QShortcut::activated, this, &MainWindow::shelfRequested);
+  auto* resumeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+  resumeKey->setObjectName("ResumeShortcut");
+  connect(resumeKey, &QShortcut::activated, this, &MainWindow::resumeRequested);
 
   auto* menu = new QMenu(this);
   menu->setObjectName("BookListMenu");

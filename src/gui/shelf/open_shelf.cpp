@@ -2,8 +2,14 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
+#include "base/desktop_seam.h"
+#include "base/gbk_literal.h"
+#include "base/job.h"
 #include "base/shared_state.h"
 #include "gui/kit/text_convert.h"
+#include "gui/kit/window_calls.h"
 #include "gui/main/main_window.h"
 #include "gui/reader/open_reader.h"
 #include "gui/reader/reader_window.h"
@@ -15,9 +21,36 @@ namespace {
 
 QPointer<ShelfWindow> openShelf;
 
+// Opens a reader on `key` that goes back to where the book was left.
+void ResumeBook(MainWindow* window, const BookKey& key) {
+  Shared().CurrentBookId.Set(key.bookId);
+  Shared().CurrentBookUrl.Set(BookInfoAddress(key));
+  OpenReader(window)->Progress().ResumeReading();
+}
+
+void ResumeLastBookFrom(MainWindow* window) {
+  QObject::connect(window, &MainWindow::resumeRequested, window, [window] {
+    // Reading the shelf is a job.
+    StartJob([main = QPointer<MainWindow>(window)] {
+      const std::shared_ptr<LibraryStore> library = ProgramLibrary();
+      const std::vector<BookRecord> books =
+          library ? ShelfBooks(*library) : std::vector<BookRecord>();
+      const auto last = std::max_element(
+          books.begin(), books.end(),
+          [](const BookRecord& a, const BookRecord& b) { return a.lastReadAt < b.lastReadAt; });
+      if (last == books.end() || last->lastReadAt == 0) {
+        Desktop().ShowMessage("还没有读过的书。"_gbk, {}, MessageIcon::kInformation);
+        return;
+      }
+      OnWindowThread(main, [key = last->key](MainWindow& w) { ResumeBook(&w, key); });
+    });
+  });
+}
+
 }  // namespace
 
 void OpenShelfFrom(MainWindow* window) {
+  ResumeLastBookFrom(window);
   QObject::connect(window, &MainWindow::shelfRequested, window, [window] {
     if (openShelf) {
       openShelf->showNormal();
@@ -28,10 +61,7 @@ void OpenShelfFrom(MainWindow* window) {
     openShelf = new ShelfWindow;
     QObject::connect(openShelf, &ShelfWindow::bookChosen, window,
                      [window](const QString& site, const QString& bookId) {
-                       const BookKey key{FromQt(site), FromQt(bookId)};
-                       Shared().CurrentBookId.Set(key.bookId);
-                       Shared().CurrentBookUrl.Set(BookInfoAddress(key));
-                       OpenReader(window)->Progress().ResumeReading();
+                       ResumeBook(window, BookKey{FromQt(site), FromQt(bookId)});
                      });
     openShelf->move(window->pos() + QPoint(40, 40));
     openShelf->show();

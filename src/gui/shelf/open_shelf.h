@@ -6,7 +6,9 @@ class ShelfWindow;
 // Opens the shelf each time `window` asks for it (its shelfRequested
 // signal): one shelf window at a time, brought to the front when it is
 // open already. A book chosen on the shelf opens in a new reader, which
-// goes back to the chapter and place where the book was left.
+// goes back to the chapter and place where the book was left. Ctrl+R on
+// `window` (its resumeRequested signal) does the same for the book read
+// last, without the shelf; with none read yet, a box says so.
 void OpenShelfFrom(MainWindow* window);
 
 // The shelf window open now, or null.
