@@ -148,7 +148,7 @@ def table(results_dir):
                     ratio = "%.2f" % ((fl / o) if timed else (o / fl)) if o > 0 and fl > 0 else ""
                 except ValueError:
                     ratio = ""
-                rows.append((measure, "%s %s" % (ours, unit), "%s %s" % (floor, unit), ratio,
+                rows.append((measure, "%s %s" % (ours, unit), "%s %s" % (floor, unit) if floor else "", ratio,
                              "window timing (bench/main_window_timing.cpp)"))
     out = ["| measure | ours | floor or peer | vs floor | what it measures |",
            "|---|---|---|---|---|"]

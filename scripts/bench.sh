@@ -53,8 +53,16 @@ if [ -n "$windows" ] && [ -x "$windows" ]; then
   echo "bench.sh: running main_window_timing" >&2
   # Only its "measure<TAB>ours<TAB>floor<TAB>unit" lines go into the table.
   QT_QPA_PLATFORM=offscreen "$windows" 2>/dev/null |
-    grep -P '^[^\t]+\t[^\t]+\t[^\t]+\t[^\t]+$' >"$results/windows.txt" ||
+    grep -P '^[^\t]+\t[^\t]+\t[^\t]*\t[^\t]+$' >"$results/windows.txt" ||
     echo "bench.sh: main_window_timing gave no timing lines" >&2
+  # The same on a real X server, where the web view's native windows and
+  # drawing cost what they cost on a desktop (software drawing here).
+  if command -v xvfb-run >/dev/null; then
+    echo "bench.sh: running main_window_timing on an X server (xvfb-run)" >&2
+    env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1366x768x24" "$windows" 2>/dev/null |
+      grep -P '^[^\t]+\t[^\t]+\t[^\t]*\t[^\t]+$' | sed 's/^/X server: /' >>"$results/windows.txt" ||
+      echo "bench.sh: main_window_timing on an X server gave no timing lines" >&2
+  fi
 fi
 
 table="$("$python" "$root/bench/bench_table.py" "$results")"
@@ -84,5 +92,7 @@ compiler_version="$("${compiler:-c++}" --version | head -1)"
     echo
     echo "The window timings (main_window_timing) were not part of this run."
   fi
+  echo
+  cat "$root/bench/performance_notes.md"
 } >"$root/docs/performance.md"
 echo "bench.sh: written to docs/performance.md" >&2
