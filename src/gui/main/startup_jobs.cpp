@@ -31,7 +31,14 @@ void MainWindow::StartStartupJobs() {
 
 void MainWindow::StartLibraryJob() {
   StartJob([window = QPointer<MainWindow>(this)] {
+    // A window already gone (the program ending) opens nothing and says
+    // nothing: a box of a window that is gone would outlive it.
+    if (!OnWindowThread(window, [](MainWindow&) {})) return;
     const LibraryStore::OpenResult opened = OpenProgramLibrary();
+    if (!OnWindowThread(window, [&](MainWindow& w) {
+          if (opened.store) emit w.libraryOpened();
+        }))
+      return;
     // The boxes make only their own jobs wait: the check does not wait for
     // the user to read them.
     if (!opened.store) {
@@ -46,7 +53,6 @@ void MainWindow::StartLibraryJob() {
         Desktop().ShowMessage(warning, {}, MessageIcon::kInformation);
       });
     }
-    OnWindowThread(window, [](MainWindow& w) { emit w.libraryOpened(); });
     // New chapters of the shelf's books, each at most once an hour.
     CheckShelfBooks(*opened.store, ShelfBooks(*opened.store), ChapterCheckRunOptions());
   });
