@@ -40,19 +40,18 @@ constexpr int kScreenWidth = 1366;
 constexpr int kScreenHeight = 768;
 constexpr int kScale = 2;
 
-// The scroll area that shows `window`'s form, when it has one: a direct
-// child whose widget holds the form's controls.
-QScrollArea* FormScrollArea(QWidget& window) {
-  for (QScrollArea* area : window.findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly)) {
-    if (area->widget() && area->objectName() == "FormScrollArea") return area;
-  }
-  return nullptr;
+// The page of a scroll area: the widget it scrolls, which may be larger
+// than the area (the window's form, or a part of a form).
+bool IsScrolledPage(const QWidget* widget) {
+  const QWidget* viewport = widget->parentWidget();
+  auto* scroll = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
+  return scroll && scroll->widget() == widget;
 }
 
 // Whether `window` fits in the work area of its screen and each of `parts`
 // can be seen: it lies inside its parents, up to the window or up to the
-// form in the window's scroll area, whose scroll bars reach all of the
-// form. Says what is wrong in `why`.
+// page of a scroll area, whose scroll bars reach all of that page. Says
+// what is wrong in `why`.
 bool FitsOrScrolls(QWidget& window, const QList<QWidget*>& parts, QString* why) {
   const QRect area = window.screen()->availableGeometry();
   if (!area.contains(window.frameGeometry())) {
@@ -66,25 +65,24 @@ bool FitsOrScrolls(QWidget& window, const QList<QWidget*>& parts, QString* why) 
                .arg(area.height());
     return false;
   }
-  QScrollArea* scroll = FormScrollArea(window);
-  if (scroll) {
-    // The scroll bars reach the whole form.
-    const QSize form = scroll->widget()->size();
+  for (QScrollArea* scroll : window.findChildren<QScrollArea*>()) {
+    if (!scroll->widget()) continue;
+    // The scroll bars reach the whole page.
+    const QSize page = scroll->widget()->size();
     const QSize reach = scroll->viewport()->size() + QSize(scroll->horizontalScrollBar()->maximum(),
                                                            scroll->verticalScrollBar()->maximum());
-    if (reach.width() < form.width() || reach.height() < form.height()) {
-      *why = QString("%1: the scroll area reaches %2x%3 of %4x%5")
-                 .arg(window.objectName())
+    if (reach.width() < page.width() || reach.height() < page.height()) {
+      *why = QString("%1: %2 reaches %3x%4 of %5x%6")
+                 .arg(window.objectName(), scroll->objectName())
                  .arg(reach.width())
                  .arg(reach.height())
-                 .arg(form.width())
-                 .arg(form.height());
+                 .arg(page.width())
+                 .arg(page.height());
       return false;
     }
   }
   // Each part lies inside each of its parents up to the window, or up to
-  // the form in the scroll area.
-  const QWidget* top = scroll ? scroll->widget() : &window;
+  // the page of a scroll area.
   for (QWidget* part : parts) {
     for (QWidget* up = part->parentWidget(); up; up = up->parentWidget()) {
       const QRect place(part->mapTo(up, QPoint(0, 0)), part->size());
@@ -100,7 +98,7 @@ bool FitsOrScrolls(QWidget& window, const QList<QWidget*>& parts, QString* why) 
                    .arg(up->height());
         return false;
       }
-      if (up == top) break;
+      if (up == &window || IsScrolledPage(up)) break;
     }
   }
   return true;
@@ -111,8 +109,7 @@ QList<QWidget*> NamedParts(QWidget& window) {
   QList<QWidget*> parts;
   for (QWidget* child : window.findChildren<QWidget*>()) {
     if (child->isWindow() || !child->isVisibleTo(&window) || child->objectName().isEmpty() ||
-        child->objectName().startsWith("qt_") || qobject_cast<QScrollArea*>(child) ||
-        child->objectName() == "FormContent")
+        child->objectName().startsWith("qt_") || IsScrolledPage(child))
       continue;
     // A control the form itself places off its edge is not meant to be seen.
     if (child->x() < 0 || child->y() < 0) continue;
@@ -122,11 +119,11 @@ QList<QWidget*> NamedParts(QWidget& window) {
       continue;
     // A ticker's text slides inside its canvas.
     if (child->parentWidget()->objectName().endsWith("TickerCanvas", Qt::CaseInsensitive)) continue;
-    // Inner parts of a list or a view follow their view.
+    // Inner parts of a list or a view follow their view; the controls on
+    // the page of a scroll area are parts.
     bool inView = false;
     for (QWidget* up = child->parentWidget(); up && up != &window; up = up->parentWidget()) {
-      if (qobject_cast<QAbstractScrollArea*>(up) && up->objectName() != "FormScrollArea")
-        inView = true;
+      if (qobject_cast<QAbstractScrollArea*>(up) && !qobject_cast<QScrollArea*>(up)) inView = true;
     }
     if (!inView) parts << child;
   }
@@ -199,8 +196,10 @@ class TestHighResolution : public QObject {
                          static_cast<QWidget*>(FormOf(*w).PictureButton5)})
       QVERIFY2(row->geometry().bottom() < FormOf(*w).InfoView->height(),
                qPrintable(row->objectName()));
-    QEXPECT_FAIL("", "the information view is narrower than its rows below 750 pixels of width",
-                 Continue);
+    // The information view is narrower than its controls: they scroll.
+    auto* info = w->findChild<QScrollArea*>("InfoScrollArea");
+    QVERIFY(info);
+    QVERIFY(info->horizontalScrollBar()->maximum() > 0);
     QCOMPARE(Misfit(*w), QString());
     w->close();
   }

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -508,6 +510,15 @@ class TestReaderWindow : public QObject {
     QCOMPARE(f.NextChapterLabel->pos(), QPoint(W - 222 * labelScale, wh - 64));
     QCOMPARE(f.PanelToggleBox->pos(), QPoint(W - 25, wh - 62));
     QCOMPARE(f.HideHintLabel->pos(), QPoint(W - 147, wh - 64));
+    // The information view's controls keep the form's places, on a page that
+    // scrolls only in a view narrower or shorter than the form's.
+    auto* info = w.findChild<QScrollArea*>("InfoScrollArea");
+    QVERIFY(info);
+    QCOMPARE(info->geometry(), f.InfoView->rect());
+    QCOMPARE(info->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(info->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(f.TitleValueLabel->mapTo(f.InfoView, QPoint(0, 0)), QPoint(288, 24));
+    QCOMPARE(f.IntroEdit->mapTo(f.InfoView, QPoint(0, 0)).x(), 24);
 
     // The toggle pushes the panel out of view and brings it back.
     const QImage shown = PanelPicture(PanelPictureKind::kPanelShown).toImage();

@@ -1,5 +1,6 @@
 // The reader's layout on every size change, the button that pushes the
 // chapter panel out of view, and the way back to the information view.
+#include <QScrollArea>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -29,6 +30,11 @@ constexpr int kFrameHeight = 583 - 557;
 constexpr int kInfoContentBottom = 529;
 constexpr int kIntroFormHeight = 199;
 constexpr int kIntroShortest = 32;
+// The information view's controls stand at fixed places across the view's
+// width at the form's own size; its rows need this height once they have
+// risen as far as they can.
+constexpr int kInfoContentWidth = 764 - kPanelShownReserve;
+constexpr int kInfoContentHeight = kInfoContentBottom - (kIntroFormHeight - kIntroShortest);
 
 void LiftInfoRows(Ui::ReaderWindow& ui) {
   // A view shorter than the form: the introduction is shortened (it scrolls
@@ -53,6 +59,37 @@ bool ReaderWindow::PanelHidden() {
   return panelHidden;
 }
 
+void ReaderWindow::PutInfoInScrollArea() {
+  // The information view's controls move, places kept, onto a page in a
+  // scroll area that covers the whole view. A view narrower or shorter than
+  // the page (a small or scaled screen) gets scroll bars that reach every
+  // control; otherwise the page is the view's size and nothing shows of the
+  // area, which lets the view's frame and caption show through.
+  auto* content = new QWidget;
+  content->setObjectName("InfoContent");
+  for (QWidget* child : ui_->InfoView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const QRect place = child->geometry();
+    const bool shown = !child->isHidden();
+    child->setParent(content);
+    // The last download button reaches a little past the view's edge at the
+    // form's size, where it has always been cut: it ends there.
+    if (place.left() < kInfoContentWidth && place.right() >= kInfoContentWidth)
+      child->setGeometry(place.adjusted(0, 0, kInfoContentWidth - 1 - place.right(), 0));
+    else
+      child->setGeometry(place);
+    if (shown) child->show();
+  }
+  content->setMinimumSize(kInfoContentWidth, kInfoContentHeight);
+  infoScroll_ = new QScrollArea(ui_->InfoView);
+  infoScroll_->setObjectName("InfoScrollArea");
+  infoScroll_->setFrameShape(QFrame::NoFrame);
+  infoScroll_->setWidgetResizable(true);
+  infoScroll_->setWidget(content);
+  infoScroll_->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
+  infoScroll_->setGeometry(ui_->InfoView->rect());
+}
+
 QSize ReaderWindow::OuterSize() const {
   return size() + QSize(kFrameWidth, kFrameHeight);
 }
@@ -65,6 +102,7 @@ void ReaderWindow::WriteMainTable(int reserve) {
   ui.ReadingView->resize(cw - reserve, ui.ReadingView->height());
   ui.InfoView->resize(ui.InfoView->width(), ch - 17);
   ui.InfoView->resize(cw - reserve, ui.InfoView->height());
+  infoScroll_->setGeometry(ui.InfoView->rect());
   ui.ChapterView->resize(ui.ReadingView->width() - 16, ui.ChapterView->height());
   ui.ChapterView->resize(ui.ChapterView->width(), ui.ReadingView->height() - 41);
   ui.ReaderTickerCanvas->move(ui.ReadingView->width() + 19, ui.ReaderTickerCanvas->y());

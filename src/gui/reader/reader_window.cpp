@@ -32,6 +32,7 @@ ReaderWindow::ReaderWindow(QWidget* mainWindow)
   book_.url = Shared().CurrentBookUrl.Get();
   setAttribute(Qt::WA_DeleteOnClose);
   ui_->setupUi(this);
+  PutInfoInScrollArea();
   ApplyInitialState();
   BuildReaderMenu();
   PrepareChapterView();

@@ -25,6 +25,7 @@ class LoadStateBar;
 class PageFindBar;
 class QKeyEvent;
 class QMenu;
+class QScrollArea;
 class ReadingSettingsPanel;
 class QWebEngineView;
 class ReadingProgressRecorder;
@@ -113,6 +114,7 @@ class ReaderWindow final : public QWidget {
   void PrepareChapterView();
   void WatchChapterViewChild(QObject* child);
   bool HandleChapterViewKey(int key);
+  void PutInfoInScrollArea();
   void WriteMainTable(int reservedWidth);
   void ShowChapterTipAt(const QPoint& pos);
   void HideChapterTip();
@@ -134,6 +136,7 @@ class ReaderWindow final : public QWidget {
   ReaderBook book_;
   QMenu* menu_ = nullptr;
   QWebEngineView* chapterView_ = nullptr;
+  QScrollArea* infoScroll_ = nullptr;  // over InfoView, holding its controls
   // What failed to load, over the area it failed in.
   LoadStateBar* infoState_ = nullptr;     // the book's page, over InfoView
   LoadStateBar* listState_ = nullptr;     // the chapter list, over ChapterPanel

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -97,11 +98,11 @@ ReadingProgressRecorder::ReadingProgressRecorder(ReaderWindow* reader)
       key_{Shared().SiteBaseUrl.Get(), reader->Book().id},
       pending_(std::make_shared<Pending>()) {
   Recorders().insert(this);
-  Ui::ReaderWindow& ui = *reader->ui_;
 
   // Between the ticker and the introduction, where the eye falls after the
-  // title: the first thing to press when coming back to a book.
-  resumeButton_ = new QPushButton(ui.InfoView);
+  // title: the first thing to press when coming back to a book. It scrolls
+  // with the information view's other controls.
+  resumeButton_ = new QPushButton(reader->infoScroll_->widget());
   resumeButton_->setObjectName("ResumeButton");
   resumeButton_->setGeometry(90, 180, 414, 20);
   resumeButton_->setStyleSheet("QPushButton { text-align: left; padding-left: 4px; }");
