@@ -52,5 +52,5 @@ ASAN_OPTIONS="$asan_options:new_delete_type_mismatch=0" \
 tsan_build="$TAVELIN_ROOT/build-tsan"
 tavelin_sanitizer_build "$tsan_build" thread tavelin_core_tests
 cd "$tsan_build"
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$TAVELIN_ROOT/scripts/sanitizers/tsan.supp" \
   ctest --output-on-failure -j "$(nproc)" -L '^core$' "$@"
