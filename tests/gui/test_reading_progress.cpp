@@ -233,12 +233,12 @@ class TestReadingProgress : public QObject {
       if (reader) reader->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // No reader of the first run is left on screen.
     QVERIFY(WaitFor([] {
-      return QApplication::topLevelWidgets().isEmpty() ||
-             !std::any_of(QApplication::topLevelWidgets().begin(),
-                          QApplication::topLevelWidgets().end(), [](QWidget* widget) {
-                            return qobject_cast<ReaderWindow*>(widget) && widget->isVisible();
-                          });
+      const QWidgetList windows = QApplication::topLevelWidgets();
+      return std::none_of(windows.begin(), windows.end(), [](QWidget* widget) {
+        return qobject_cast<ReaderWindow*>(widget) && widget->isVisible();
+      });
     }));
 
     MainWindow main;
