@@ -24,28 +24,12 @@ size_t OneByte(std::string_view) {
   return 1;
 }
 
-// The conversion modules stay loaded for the life of the program: one
-// descriptor of each direction is opened at the first conversion and never
-// closed. Otherwise every iconv_open and iconv_close pair loads and unloads
-// the modules (dlopen, dlclose) whenever no other conversion is open at the
-// time, which costs a file look-up per conversion and, from several threads
-// at once, leaves the loader's own bookkeeping to its unseen lock.
-void KeepConversionModulesLoaded() {
-  static const bool loaded = [] {
-    iconv_open("GBK", "UTF-8");
-    iconv_open("UTF-8", "GB18030");
-    return true;
-  }();
-  (void)loaded;
-}
-
 // One iconv conversion. Where a sequence cannot be converted, `replacement`
 // is written and `skip` tells how many input bytes to pass over.
 std::string Convert(std::string_view in, const char* to, const char* from,
                     std::string_view replacement, size_t (*skip)(std::string_view)) {
   std::string out;
   if (in.empty()) return out;
-  KeepConversionModulesLoaded();
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
   out.reserve(in.size() * 3 / 2 + 16);
