@@ -18,6 +18,7 @@
 #include "gui/kit/app_font.h"
 #include "library/library_store.h"
 #include "sample_site.h"
+#include "site_paths.h"
 #include "test_paths.h"
 
 SiteFixture::SiteFixture() : SiteFixture(sample_site::SampleSiteOptions()) {}
@@ -99,4 +100,9 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
 bool ShowsPlainText(const QLabel& label) {
   return label.textFormat() == Qt::PlainText ||
          (label.textFormat() == Qt::AutoText && !Qt::mightBeRichText(label.text()));
+}
+
+void SetCurrentBook(int id) {
+  Shared().CurrentBookId.Set(std::to_string(id));
+  Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + sample_site::BookInfoPath(id));
 }

@@ -50,3 +50,7 @@ bool ShowsPlainText(const QLabel& label);
 
 // Processes events until `done` holds or `timeoutMs` passes; returns `done()`.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+
+// Makes book `id` of the site the current book (CurrentBookId and its
+// information page as CurrentBookUrl), as choosing it in the main window does.
+void SetCurrentBook(int id);

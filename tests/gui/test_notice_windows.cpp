@@ -24,11 +24,6 @@ QString U(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
 
-void SetCurrentBook(int id) {
-  Shared().CurrentBookId.Set(std::to_string(id));
-  Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + "/book/" + std::to_string(id) + ".html");
-}
-
 // Whether `text` is one of the ticker's texts on the notice server.
 bool IsTickerText(TickerKind kind, const QString& text) {
   const auto texts = FetchTickerTexts(Shared().NoticeBaseUrl.Get(), kind);

@@ -45,11 +45,6 @@ QString U(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
 
-void SetCurrentBook(int id) {
-  Shared().CurrentBookId.Set(std::to_string(id));
-  Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + "/book/" + std::to_string(id) + ".html");
-}
-
 BookKey KeyOf(int id) {
   return {Shared().SiteBaseUrl.Get(), std::to_string(id)};
 }

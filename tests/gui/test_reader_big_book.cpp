@@ -37,11 +37,6 @@ sample_site::SampleSiteOptions BigBookSite() {
   return options;
 }
 
-void SetCurrentBook(int id) {
-  Shared().CurrentBookId.Set(std::to_string(id));
-  Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + sample_site::BookInfoPath(id));
-}
-
 bool ListLoaded(ReaderWindow& w) {
   return FormOf(w).ChapterPanel->title() == QString::fromUtf8("章节列表(下载完成,双击章节阅读)") &&
          w.TrackedJob().Finished();

@@ -58,11 +58,6 @@ QString Q(const GbkText& gbk) {
   return ToQt(gbk);
 }
 
-void SetCurrentBook(int id) {
-  Shared().CurrentBookId.Set(std::to_string(id));
-  Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + "/book/" + std::to_string(id) + ".html");
-}
-
 bool ListLoaded(ReaderWindow& w) {
   return FormOf(w).ChapterPanel->title() == U("章节列表(下载完成,双击章节阅读)") &&
          w.TrackedJob().Finished();

@@ -43,11 +43,6 @@ QString U(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
 
-void SetCurrentBook(int id) {
-  Shared().CurrentBookId.Set(std::to_string(id));
-  Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + "/book/" + std::to_string(id) + ".html");
-}
-
 QVariant RunScript(QWebEngineView* view, const QString& script) {
   QVariant result;
   bool done = false;
