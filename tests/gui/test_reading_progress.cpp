@@ -9,13 +9,24 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
 
+#include "app/demo_site.h"
+#include "app/reader_start.h"
+#include "base/app_options.h"
 #include "base/shared_state.h"
 #include "form_seam.h"
 #include "gui/kit/text_convert.h"
@@ -24,6 +35,7 @@
 #include "gui/reader/reader_window.h"
 #include "gui/reader/reading_progress.h"
 #include "gui/shelf/open_shelf.h"
+#include "gui/shelf/shelf_window.h"
 #include "library/library_store.h"
 #include "library/reading_progress.h"
 #include "library/shelf_books.h"
@@ -76,6 +88,44 @@ void ScrollTo(QWebEngineView* view, double fraction) {
   RunScript(view, QStringLiteral("window.scrollTo(0,%1*(document.documentElement.scrollHeight-"
                                  "document.documentElement.clientHeight))")
                       .arg(fraction));
+}
+
+// Starts the reader's set-up as the desktop entry starts the program: no
+// option, no variable, no configuration file, so the built-in sample site
+// serves it on a port of its own.
+bool StartAsTheDesktopEntryDoes() {
+  for (const char* name : {"TAVELIN_SITE_URL", "TAVELIN_NOTICE_URL", "TAVELIN_ASSET_URL"})
+    unsetenv(name);
+  int exitCode = -1;
+  std::ostringstream out, err;
+  const std::optional<AppOptions> options = ParseAppOptions({"tavelin"}, &exitCode, out, err);
+  return options && options->demo &&
+         ApplyAppOptions(*options, QCoreApplication::applicationDirPath().toStdString());
+}
+
+// Keeps a loopback port bound (not listening) while it lives, so that the
+// next start of the built-in site cannot take it again.
+class PortHeld {
+ public:
+  explicit PortHeld(int port) : socket_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    bound_ = bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~PortHeld() { close(socket_); }
+  PortHeld(const PortHeld&) = delete;
+  PortHeld& operator=(const PortHeld&) = delete;
+  bool bound() const { return bound_; }
+
+ private:
+  int socket_;
+  bool bound_ = false;
+};
+
+int PortOf(const GbkText& address) {
+  return std::atoi(address.substr(address.rfind(':') + 1).c_str());
 }
 
 bool Near(double a, double b) {
@@ -134,6 +184,10 @@ class TestReadingProgress : public QObject {
     QVERIFY(OpenProgramLibrary().store);
   }
   void cleanup() {
+    if (Shared().UsingSampleSite) {
+      StopDemoSite();
+      Shared().UsingSampleSite = false;
+    }
     for (QPointer<ReaderWindow>& reader : readers_) {
       if (!reader) continue;
       reader->TrackedJob().WaitFinished(10000);
@@ -258,6 +312,72 @@ class TestReadingProgress : public QObject {
         QString::fromStdString(ChapterCacheDir() + "/" + ReadingPageFileName(number)));
     QVERIFY(WaitFor([&] { return view->url() == page; }));
     QVERIFY(WaitFor([&] { return Near(PageFraction(view), 0.5); }));
+  }
+
+  // The default path: the built-in site takes a new port at every start.
+  // Read, quit, start again: Ctrl+R lands on the chapter and place, and the
+  // shelf lists the book once.
+  void theBuiltInSiteKeepsTheBookAcrossARestart() {
+    QVERIFY(StartAsTheDesktopEntryDoes());
+    QVERIFY(Shared().UsingSampleSite);
+    const GbkText firstAddress = Shared().SiteBaseUrl.Get();
+    {
+      MainWindow main;
+      OpenReadersFrom(&main);
+      ReaderWindow& w = OpenLoaded(kLongBookId);
+      QVERIFY(ReadChapter(w, 3));
+      QVERIFY(ScrollRange(FormOf(w).ChapterView) > 100);
+      QVERIFY(ScrollAndWait(w, 0.5));
+      main.close();  // the program's end
+    }
+    for (QPointer<ReaderWindow>& reader : readers_) {
+      if (reader) reader->close();
+    }
+    readers_.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CloseProgramLibrary();
+    // The run's site goes with it; the next one cannot have its port.
+    StopDemoSite();
+    const PortHeld oldPort(PortOf(firstAddress));
+    QVERIFY(oldPort.bound());
+
+    QVERIFY(StartAsTheDesktopEntryDoes());
+    QVERIFY(Shared().SiteBaseUrl.Get() != firstAddress);
+    QVERIFY(OpenProgramLibrary().store);
+    MainWindow main;
+    OpenReadersFrom(&main);
+    OpenShelfFrom(&main);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_R, Qt::ControlModifier);
+    ReaderWindow* reader = nullptr;
+    QVERIFY(WaitFor([&] {
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<ReaderWindow*>(widget); r && r->isVisible()) reader = r;
+      return reader != nullptr;
+    }));
+    readers_.push_back(reader);
+    QWebEngineView* view = FormOf(*reader).ChapterView;
+    QListWidget* list = FormOf(*reader).ChapterListBox;
+    QVERIFY(WaitFor([&] { return list->currentRow() == 3; }, 30000));
+    const int number = list->item(3)->data(Qt::UserRole).toInt();
+    const QUrl page = QUrl::fromLocalFile(
+        QString::fromStdString(ChapterCacheDir() + "/" + ReadingPageFileName(number)));
+    QVERIFY(WaitFor([&] { return view->url() == page; }, 30000));
+    QVERIFY(WaitFor([&] { return Near(PageFraction(view), 0.5); }, 30000));
+    // The list came from the site at its new address.
+    QCOMPARE(FormOf(*reader).ChapterPanel->title(), U("章节列表(下载完成,双击章节阅读)"));
+
+    emit main.shelfRequested();
+    ShelfWindow* shelf = CurrentShelfWindow();
+    QVERIFY(shelf);
+    QTableWidget* table = FormOf(*shelf).ShelfTable;
+    QVERIFY(WaitFor([&] { return table->rowCount() > 0 && !shelf->Busy(); }, 30000));
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, ShelfWindow::kTitle)->text(), ToQt(Book(kLongBookId).title));
+    QCOMPARE(table->item(0, ShelfWindow::kNewChapters)->text(), QString("0"));
+    shelf->close();
   }
 
   // With nothing read, Ctrl+R says so and opens nothing.

@@ -37,6 +37,7 @@
 #include "library/reading_progress.h"
 #include "library/shelf_books.h"
 #include "library/shelf_checks.h"
+#include "library/site_identity.h"
 #include "pages.h"
 #include "sample_site.h"
 #include "site_facts.h"
@@ -150,6 +151,38 @@ class TestShelfWindow : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::qWait(50);
     fixture_.reset();
+  }
+
+  // Two books of one title, from two sites: each row says which site.
+  void booksThatShareATitleSayWhichSiteTheyAreFrom() {
+    const GbkText title = Book(kLongBookId).title;
+    const GbkText builtIn(kBuiltInSiteIdentity);
+    const GbkText site = Shared().SiteBaseUrl.Get();
+    for (const BookKey& key : {Key(kLongBookId), BookKey{builtIn, std::to_string(kLongBookId)}}) {
+      BookRecord book;
+      book.key = key;
+      book.title = title;
+      QVERIFY(AddToShelf(*ProgramLibrary(), book));
+    }
+    BookRecord other;
+    other.key = Key(kShortIntroBookId);
+    other.title = Book(kShortIntroBookId).title;
+    QVERIFY(AddToShelf(*ProgramLibrary(), other));
+
+    QPointer<ShelfWindow> shelf = OpenShelf(3);
+    QVERIFY(shelf);
+    QTableWidget* table = FormOf(*shelf).ShelfTable;
+    QStringList expected{ToQt(title) + U("（%1）").arg(ToQt(site)), ToQt(title) + U("（示例站点）"),
+                         ToQt(other.title)};
+    QStringList titles = Titles(*shelf);
+    expected.sort();
+    titles.sort();
+    QCOMPARE(titles, expected);
+    // A title of its own stays as it is; its tool tip still names the site.
+    const int row = RowOf(*shelf, kShortIntroBookId);
+    QVERIFY(row >= 0);
+    QCOMPARE(table->item(row, ShelfWindow::kTitle)->toolTip(),
+             U("站点：%1\n书号：%2").arg(ToQt(site)).arg(kShortIntroBookId));
   }
 
   void booksReadAppearAndNewChaptersAreCounted() {

@@ -107,7 +107,7 @@ TEST_F(LibraryTest, AMalformedShelfFileChangesNothing) {
       {"empty", ""},
       {"an array", "[]"},
       {"another format", R"({"format": "bookmarks", "version": 1, "books": []})"},
-      {"a newer version", R"({"format": "tavelin-shelf", "version": 2, "books": []})"},
+      {"a newer version", R"({"format": "tavelin-shelf", "version": 3, "books": []})"},
       {"books not an array", R"({"format": "tavelin-shelf", "version": 1, "books": {}})"},
       {"no site", file(R"({"id": "2"})")},
       {"empty id", file(R"({"site": "http://x", "id": ""})")},

@@ -10,6 +10,7 @@
 #include "library/chapter_lists.h"
 #include "library/export_from_library.h"
 #include "library/new_chapter_check.h"
+#include "library/site_identity.h"
 #include "net/http_read_file.h"
 #include "net/page_fetch.h"
 #include "scrape/book_info_page.h"
@@ -33,7 +34,7 @@ int RunDownloadCommand(const DownloadCommandOptions& options, std::ostream& out,
   }
   if (!opened.warning.empty()) err << "tavelin-scrape: " << U(opened.warning) << "\n";
   LibraryStore& store = *opened.store;
-  const BookKey key{options.siteUrl, options.bookId};
+  const BookKey key{SiteIdentity(options.siteUrl, false), options.bookId};
 
   // The book's page names its chapter list; without the site the library's
   // list and address are used.

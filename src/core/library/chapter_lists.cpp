@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/library_settings.h"
+#include "library/site_identity.h"
 
 bool StoreChapterList(LibraryStore& store, const BookKey& key, const std::vector<ChapterRow>& rows,
                       ListSeenBy seenBy, GbkText* error) {
@@ -145,5 +146,6 @@ bool SaveChapterListAddress(LibraryStore& store, const BookKey& key, const GbkTe
 }
 
 GbkText ChapterListAddress(LibraryStore& store, const BookKey& key) {
-  return FindSetting(store, ChapterListAddressKey(key)).value_or(GbkText());
+  return CurrentAddressOf(key.site,
+                          FindSetting(store, ChapterListAddressKey(key)).value_or(GbkText()));
 }

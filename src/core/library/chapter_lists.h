@@ -64,7 +64,8 @@ ChapterCheckState ChapterCheck(LibraryStore& store, const BookKey& key, GbkText*
 // checks and the download read it. Saving "" changes nothing.
 bool SaveChapterListAddress(LibraryStore& store, const BookKey& key, const GbkText& url,
                             GbkText* error = nullptr);
-// The saved address, or "" when none was saved.
+// The saved address (on the site's current address: CurrentAddressOf), or
+// "" when none was saved.
 GbkText ChapterListAddress(LibraryStore& store, const BookKey& key);
 
 // The time of the book's last check (0: never), for the check runner.

@@ -20,7 +20,7 @@
 #include "base/gbk_text.h"
 
 struct ExportBookFacts {
-  GbkText siteAddress;  // the site the book comes from ("http://host")
+  GbkText siteAddress;  // the site the book comes from: its identity ("http://host", "sample-site")
   GbkText bookId;       // the book's id on that site
   GbkText title;
   GbkText author;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/gbk_literal.h"
+#include "library/site_identity.h"
 #include "store/environment.h"
 #include "store/local_files.h"
 
@@ -21,6 +22,8 @@ namespace {
 struct SchemaStep {
   int version;
   const char* sql;
+  // Work on the rows that SQL alone cannot do, run after `sql`; may be null.
+  bool (*migrate)(SqliteDb& db) = nullptr;
 };
 
 // Every text column holds GBK bytes as a BLOB; times are seconds since 1970.
@@ -79,6 +82,10 @@ CREATE TABLE download_claims (
   since INTEGER NOT NULL, heartbeat INTEGER NOT NULL,
   PRIMARY KEY (site, book_id));
 )sql"},
+    // Books keyed by a site's address of the moment (the built-in site's
+    // port changed with every run) move onto the site's lasting identity
+    // (site_identity.h). No table changes.
+    {3, "", MergeStoredSiteIdentities},
 };
 
 static_assert(sizeof kSchemaSteps / sizeof kSchemaSteps[0] == kLibrarySchemaVersion);
@@ -184,7 +191,7 @@ OpenOutcome OpenAndMigrate(SqliteDb& db, const GbkText& path, GbkText* error) {
       return OpenOutcome::kFailed;
     }
     if (*version >= step.version) continue;
-    if (!db.Execute(step.sql) ||
+    if (!db.Execute(step.sql) || (step.migrate != nullptr && !step.migrate(db)) ||
         !db.Execute("PRAGMA user_version=" + std::to_string(step.version)) || !transaction.Commit())
       return fail();
   }

@@ -33,8 +33,9 @@
 #include "base/gbk_text.h"
 #include "library/sqlite_db.h"
 
-// A book in the library: the site's base address ("http://host:port", as
-// the reader has it) and the book's id on that site.
+// A book in the library: the identity of its site (site_identity.h: the
+// built-in sample site whatever its port, else scheme, host and port) and
+// the book's id on that site.
 struct BookKey {
   GbkText site;
   GbkText bookId;
@@ -45,7 +46,7 @@ struct BookKey {
 
 inline constexpr int kLibraryBusyTimeoutMs = 5000;
 // The schema version this program writes (PRAGMA user_version).
-inline constexpr int kLibrarySchemaVersion = 2;
+inline constexpr int kLibrarySchemaVersion = 3;
 
 using LibraryClock = std::function<std::int64_t()>;
 

@@ -1,5 +1,7 @@
 #include "library/shelf_books.h"
 
+#include "library/site_identity.h"
+
 namespace {
 
 bool SaveBook(LibraryStore& store, const BookRecord& book, bool read, GbkText* error) {
@@ -38,7 +40,7 @@ BookRecord BookFromRow(const Statement& row) {
   book.key = {row.Bytes(0), row.Bytes(1)};
   book.title = row.Bytes(2);
   book.author = row.Bytes(3);
-  book.coverUrl = row.Bytes(4);
+  book.coverUrl = CurrentAddressOf(book.key.site, row.Bytes(4));
   book.onShelf = row.Integer(5) != 0;
   book.addedAt = row.Integer(6);
   book.lastReadAt = row.Integer(7);

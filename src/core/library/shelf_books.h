@@ -17,7 +17,7 @@ struct BookRecord {
   BookKey key;
   GbkText title;
   GbkText author;
-  GbkText coverUrl;
+  GbkText coverUrl;  // read back on the site's current address (CurrentAddressOf)
   bool onShelf = false;
   std::int64_t addedAt = 0;     // first recorded
   std::int64_t lastReadAt = 0;  // 0: never read

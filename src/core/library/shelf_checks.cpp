@@ -8,6 +8,7 @@
 #include "base/job.h"
 #include "library/chapter_lists.h"
 #include "library/library_settings.h"
+#include "library/site_identity.h"
 #include "net/page_fetch.h"
 #include "scrape/book_info_page.h"
 
@@ -22,7 +23,7 @@ std::timed_mutex& CheckRunMutex() {
 }  // namespace
 
 GbkText BookInfoAddress(const BookKey& key) {
-  return key.site + "/book/" + key.bookId + ".html";
+  return SiteAddress(key.site) + "/book/" + key.bookId + ".html";
 }
 
 GbkText ResolveChapterListAddress(LibraryStore& store, const BookKey& key, GbkText* failure) {
@@ -34,7 +35,7 @@ GbkText ResolveChapterListAddress(LibraryStore& store, const BookKey& key, GbkTe
     if (failure) *failure = fetch.failure;
     return {};
   }
-  url = ScrapeBookInfoPage(fetch.page, key.site).chapterListUrl;
+  url = ScrapeBookInfoPage(fetch.page, SiteAddress(key.site)).chapterListUrl;
   if (url.empty()) {
     if (failure) *failure = "页面中没有章节列表地址"_gbk;
     return {};

@@ -10,8 +10,8 @@
 #include "library/new_chapter_check.h"
 #include "library/shelf_books.h"
 
-// The book's information page: <site>/book/<id>.html, as the main window
-// opens a book.
+// The book's information page on the site's current address (SiteAddress):
+// <site>/book/<id>.html, as the main window opens a book.
 GbkText BookInfoAddress(const BookKey& key);
 
 // The remembered address; when there is none, fetches the book's information

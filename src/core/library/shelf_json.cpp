@@ -7,6 +7,7 @@
 
 #include "base/charset.h"
 #include "base/gbk_literal.h"
+#include "library/site_identity.h"
 #include "store/local_files.h"
 
 namespace {
@@ -14,7 +15,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kFormatName = "tavelin-shelf";
-constexpr int kFormatVersion = 1;
+// Version 2 names each book's site by its identity (site_identity.h);
+// version 1 by the address the site had when the file was written.
+constexpr int kFormatVersion = 2;
 // A shelf file is small; anything far larger is not one.
 constexpr std::size_t kMaxShelfFileBytes = 32u << 20;
 
@@ -123,6 +126,7 @@ std::optional<std::vector<ShelfEntry>> ParseShelf(std::string_view text, GbkText
     return refuse("version " + std::to_string(version->get<std::int64_t>()) + " 比本程序的新");
   const auto books = document.find("books");
   if (books == document.end() || !books->is_array()) return refuse("books 应为数组");
+  const bool addressesOfTheMoment = version->get<std::int64_t>() < 2;
   std::vector<ShelfEntry> entries;
   entries.reserve(books->size());
   for (std::size_t i = 0; i < books->size(); ++i) {
@@ -130,6 +134,8 @@ std::optional<std::vector<ShelfEntry>> ParseShelf(std::string_view text, GbkText
     std::string problem;
     if (!ReadEntry((*books)[i], entry, problem))
       return refuse("第 " + std::to_string(i + 1) + " 本书: " + problem);
+    entry.site =
+        addressesOfTheMoment ? StoredSiteIdentity(entry.site) : SiteIdentity(entry.site, false);
     entries.push_back(std::move(entry));
   }
   return entries;

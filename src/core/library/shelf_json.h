@@ -5,8 +5,8 @@
 // added and last-read times) with its reading progress. The file is UTF-8;
 // the library's GBK texts are converted on the way out and back.
 //
-//   {"format": "tavelin-shelf", "version": 1,
-//    "books": [{"site": "http://...", "id": "10001", "title": "...",
+//   {"format": "tavelin-shelf", "version": 2,
+//    "books": [{"site": "sample-site", "id": "10001", "title": "...",
 //               "author": "...", "cover": "...", "onShelf": true,
 //               "addedAt": 1700000000, "lastReadAt": 1700000100,
 //               "progress": {"chapterId": "1000012", "chapterTitle": "...",
@@ -14,7 +14,12 @@
 //                            "updatedAt": 1700000100}}]}
 //
 // "progress" may be missing; so may "title", "author", "cover", "onShelf",
-// "addedAt" and "lastReadAt". "site" and "id" may not be empty.
+// "addedAt" and "lastReadAt". "site" and "id" may not be empty. "site" is
+// the site's identity (site_identity.h): "sample-site" for the built-in
+// sample site, else "http://host[:port]". Files of version 1 name the site
+// by its address when they were written; their addresses are read with
+// StoredSiteIdentity, so that a book of the built-in site from any earlier
+// run lands on the one book of the library.
 
 #include <string>
 #include <string_view>

@@ -12,6 +12,7 @@
 #include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
 #include "library/shelf_books.h"
+#include "library/site_identity.h"
 #include "ui_MainWindow.h"
 
 void MainWindow::AddShelfEntries() {
@@ -52,7 +53,7 @@ void MainWindow::AddListBookToShelf() {
   const QTreeWidgetItem* idItem = row >= 0 ? ui_->BookIdListView->topLevelItem(row) : nullptr;
   if (!idItem || idItem->text(0).isEmpty()) return;
   BookRecord book;
-  book.key = {Shared().SiteBaseUrl.Get(), FromQt(idItem->text(0))};
+  book.key = {CurrentSiteIdentity(), FromQt(idItem->text(0))};
   // The list's columns: title, latest chapter, author, update time, state.
   book.title = FromQt(current->text(0));
   book.author = FromQt(current->text(2));

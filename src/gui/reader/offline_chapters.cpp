@@ -4,9 +4,10 @@
 #include "gui/reader/reader_book.h"
 #include "library/book_download.h"
 #include "library/shelf_books.h"
+#include "library/site_identity.h"
 
 BookKey LibraryKeyOf(const ReaderBook& book) {
-  return {Shared().SiteBaseUrl.Get(), book.id};
+  return {CurrentSiteIdentity(), book.id};
 }
 
 void StoreReaderChapterList(const BookKey& key, const GbkText& listUrl,

@@ -15,8 +15,8 @@
 
 struct ReaderBook;
 
-// The library's key of the reader's book: the site the reader reads and the
-// book's id.
+// The library's key of the reader's book: the identity of the site the
+// reader reads (CurrentSiteIdentity) and the book's id.
 BookKey LibraryKeyOf(const ReaderBook& book);
 
 // Stores the list the reader fetched from `listUrl` (as seen) and its address.

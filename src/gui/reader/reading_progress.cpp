@@ -18,6 +18,7 @@
 #include "base/shared_state.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
+#include "gui/reader/offline_chapters.h"
 #include "gui/reader/reader_window.h"
 #include "library/chapter_lists.h"
 #include "library/shelf_checks.h"
@@ -95,7 +96,7 @@ ReadingProgressRecorder::ReadingProgressRecorder(ReaderWindow* reader)
     : QObject(reader),
       reader_(reader),
       view_(reader->chapterView_),
-      key_{Shared().SiteBaseUrl.Get(), reader->Book().id},
+      key_{LibraryKeyOf(reader->Book())},
       pending_(std::make_shared<Pending>()) {
   Recorders().insert(this);
 

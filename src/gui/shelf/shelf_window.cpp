@@ -23,6 +23,7 @@
 #include "library/kept_chapters.h"
 #include "library/shelf_checks.h"
 #include "library/shelf_json.h"
+#include "library/site_identity.h"
 #include "store/known_folders.h"
 #include "ui_ShelfWindow.h"
 
@@ -62,6 +63,13 @@ int NewChapterRank(const ChapterCheckState& check) {
       break;
   }
   return -2;
+}
+
+// How the shelf names a book's site: the built-in sample site as the main
+// window's title does, any other by its identity.
+QString SiteLabel(const GbkText& site) {
+  if (site == kBuiltInSiteIdentity) return QString::fromUtf8("示例站点");
+  return ToQt(site);
 }
 
 // Where the shelf file is offered: the documents folder.
@@ -212,6 +220,12 @@ void ShelfWindow::SortEntries() {
       });
       break;
   }
+  // Books that share a title say which site each is from.
+  std::map<GbkText, int> titles;
+  for (const Entry& entry : entries_) ++titles[entry.book.title];
+  sharedTitles_.clear();
+  for (const auto& [title, count] : titles)
+    if (count > 1) sharedTitles_.insert(title);
   // One repaint for the whole table, however many rows.
   QTableWidget* table = ui_->ShelfTable;
   table->setUpdatesEnabled(false);
@@ -242,8 +256,11 @@ void ShelfWindow::FillRow(int row) {
       newText = QString::fromUtf8("未检查");
       break;
   }
+  QString title = ToQt(entry.book.title);
+  if (sharedTitles_.count(entry.book.title) > 0)
+    title += QString::fromUtf8("（%1）").arg(SiteLabel(entry.book.key.site));
   const QString cells[kColumnCount] = {
-      ToQt(entry.book.title),
+      title,
       ToQt(entry.book.author),
       entry.progress ? ToQt(entry.progress->chapterTitle) : QString(),
       ProgressText(entry.progress, entry.check.chapterCount),
@@ -260,6 +277,9 @@ void ShelfWindow::FillRow(int row) {
     item->setText(cells[column]);
   }
   table->item(row, kNewChapters)->setToolTip(newTip);
+  table->item(row, kTitle)
+      ->setToolTip(QString::fromUtf8("站点：%1\n书号：%2")
+                       .arg(SiteLabel(entry.book.key.site), ToQt(entry.book.key.bookId)));
 }
 
 void ShelfWindow::ShowCheck(const BookKey& key, const ChapterCheckState& check) {

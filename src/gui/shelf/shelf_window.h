@@ -11,6 +11,10 @@
 // downloads the book whole, Ctrl+T and Ctrl+E export it to TXT and EPUB (the
 // same three are on the table's right-click menu).
 //
+// A title that more than one book has is followed by the book's site
+// ("示例站点" for the built-in sample site); the title's tool tip always names
+// the site and the book's id.
+//
 // The "离线" column says how much of each book is kept for reading offline,
 // counted by the job that reads the shelf; a book's count is read again each
 // time one of its download windows stops.
@@ -21,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "base/job.h"
@@ -112,7 +117,8 @@ class ShelfWindow final : public QWidget {
   const Entry* SelectedEntry() const;
 
   std::unique_ptr<Ui::ShelfWindow> ui_;
-  std::vector<Entry> entries_;  // in table order
+  std::vector<Entry> entries_;      // in table order
+  std::set<GbkText> sharedTitles_;  // titles of more than one book: their site is shown
   ShelfSort sort_ = ShelfSort::kLastRead;
   JobHandle readJob_;
   JobHandle checkJob_;
