@@ -112,6 +112,9 @@ class PortHeld {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
+    // The old site's closed connections may still hold the port in TIME_WAIT.
+    const int yes = 1;
+    setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     bound_ = bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   }
   ~PortHeld() { close(socket_); }

@@ -274,6 +274,21 @@ TEST_F(ScrapeToolDownload, AGoodBookExportsWholeAndASecondRunFetchesNothing) {
   EXPECT_EQ(Slurp(epub).substr(0, 2), "PK");
 }
 
+// The library knows the site by its scheme, host and port, however the
+// address is written: a second run on the same site fetches nothing.
+TEST_F(ScrapeToolDownload, TheSameSiteWrittenAnotherWayKeepsItsBook) {
+  const std::string txt = (dir_ / "book.txt").string();
+  ASSERT_EQ(Download("txt", txt).exitCode, 0);
+  site_.ClearRequestLog();
+  std::string address = site_.BaseUrl();
+  address.replace(0, 4, "HTTP");
+  const ToolRun again =
+      Tool("--site-url '" + address + "/' --library '" + (dir_ / "library").string() +
+           "' --pause 0 --output '" + txt + "' download " + std::to_string(book_.id));
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_TRUE(ChapterRequests().empty());
+}
+
 TEST_F(ScrapeToolDownload, AChapterThatAlwaysFailsGivesAFailureAndIsListed) {
   const Chapter failing = site_.catalogue().ChapterAt(book_, 1);
   Misbehaviour broken;
