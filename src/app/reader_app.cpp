@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/quit_signals.h"
 #include "app/reader_start.h"
 #include "base/app_options.h"
 #include "base/version.h"
@@ -46,6 +47,8 @@ int RunReader(int argc, char** argv) {
 
   PrepareWebEngine();
   QApplication app(argc, argv);
+  // From here on a quit signal ends the program as closing its window does.
+  CloseOnQuitSignals();
   QApplication::setApplicationName("tavelin");
   QApplication::setApplicationVersion(
       QString::fromUtf8(kProgramVersion.data(), static_cast<qsizetype>(kProgramVersion.size())));

@@ -1,7 +1,7 @@
 // The shelf's book actions on the real widgets against the in-process sample
 // site: "下载全书" (button, Ctrl+D) runs the book's download to the end and
 // the "离线" column then says the book is kept whole; "导出EPUB" writes the
-// file the question names; "导出TXT" writes UTF-8 unless the GBK file kind
+// file the question names, with the book's cover; "导出TXT" writes UTF-8 unless the GBK file kind
 // is chosen; the table's right-click menu offers the same three.
 #include <QApplication>
 #include <QFile>
@@ -28,6 +28,7 @@
 #include "library/kept_chapters.h"
 #include "library/library_store.h"
 #include "library/reading_progress.h"
+#include "pages.h"
 #include "sample_site.h"
 #include "site_facts.h"
 #include "site_fixture.h"
@@ -145,7 +146,7 @@ class TestShelfDownloads : public QObject {
     QCOMPARE(OfflineCell(*shelf), U("已离线"));
   }
 
-  void exportEpubFromTheShelfWritesTheFile() {
+  void exportEpubFromTheShelfWritesTheFileWithItsCover() {
     ReadFirstChapter();
     QPointer<ShelfWindow> shelf = OpenShelf();
     QVERIFY(shelf);
@@ -158,6 +159,10 @@ class TestShelfDownloads : public QObject {
     const QByteArray bytes = FileBytes(epub);
     QVERIFY(bytes.startsWith("PK"));
     QVERIFY(bytes.contains("mimetypeapplication/epub+zip"));
+    // The picture is stored as it is, so its bytes are in the file.
+    const std::optional<sample_site::Book> book = fixture_->site().ServedBook(kLongBookId);
+    QVERIFY(book);
+    QVERIFY(bytes.contains(QByteArray::fromStdString(sample_site::BookCover(*book))));
   }
 
   void exportTxtIsUtf8UnlessGbkIsChosen_data() {
