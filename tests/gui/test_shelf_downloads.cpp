@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
 #include "base/charset.h"
 #include "base/shared_state.h"
 #include "form_seam.h"
@@ -25,6 +27,7 @@
 #include "gui/reader/reader_window.h"
 #include "gui/shelf/shelf_window.h"
 #include "library/chapter_lists.h"
+#include "library/download_claims.h"
 #include "library/kept_chapters.h"
 #include "library/library_store.h"
 #include "library/reading_progress.h"
@@ -144,6 +147,35 @@ class TestShelfDownloads : public QObject {
     QCOMPARE(DownloadWindow(), window);
     QVERIFY(WaitFor([&] { return !window->Running(); }, 60000));
     QCOMPARE(OfflineCell(*shelf), U("已离线"));
+  }
+
+  // A download refused before it could count the chapters shows why, and no
+  // bar with a count it never had.
+  void aRefusedDownloadShowsNoCount_data() {
+    QTest::addColumn<bool>("otherProgram");  // another program holds the book's download
+    QTest::addColumn<QString>("said");       // what the window says, from the start
+    QTest::newRow("already downloading in another program") << true << U("这本书正在下载中");
+    QTest::newRow("no chapter list in the library") << false << U("书库中没有这本书的章节列表");
+  }
+  void aRefusedDownloadShowsNoCount() {
+    QFETCH(bool, otherProgram);
+    QFETCH(QString, said);
+    const BookKey key = Key(kLongBookId);
+    if (otherProgram) {
+      ReadFirstChapter();
+      DownloadOwner other;
+      other.pid = ::getppid();  // a program that is running
+      other.run = 1;
+      QCOMPARE(ClaimDownload(*ProgramLibrary(), key, other), ClaimAnswer::kClaimed);
+    }
+    StartBookDownload(key, U("书"), nullptr);
+    BookDownloadWindow* window = DownloadWindow();
+    QVERIFY(window != nullptr);
+    QVERIFY(WaitFor([&] { return !window->Running(); }, 60000));
+    QVERIFY2(window->findChild<QLabel*>("StateLabel")->text().startsWith(said),
+             qPrintable(window->findChild<QLabel*>("StateLabel")->text()));
+    auto* bar = window->findChild<QProgressBar*>("DownloadProgressBar");
+    QVERIFY(bar->isHidden());
   }
 
   void exportEpubFromTheShelfWritesTheFileWithItsCover() {
