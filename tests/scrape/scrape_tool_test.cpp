@@ -62,8 +62,10 @@ class ScrapeTool : public ::testing::Test {
   // Runs the tool with `arguments` (already quoted for the shell).
   ToolRun Tool(const std::string& arguments) {
     const fs::path out = dir_ / "out", err = dir_ / "err";
-    const std::string command = std::string("'") + TAVELIN_SCRAPE_TOOL + "' " + arguments + " >'" +
-                                out.string() + "' 2>'" + err.string() + "'";
+    const std::string command =
+        (workDir_.empty() ? std::string() : "cd '" + workDir_.string() + "' && ") +
+        std::string("'") + TAVELIN_SCRAPE_TOOL + "' " + arguments + " >'" + out.string() + "' 2>'" +
+        err.string() + "'";
     const int status = std::system(command.c_str());
     ToolRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -80,6 +82,7 @@ class ScrapeTool : public ::testing::Test {
   }
 
   fs::path dir_;
+  fs::path workDir_;  // where the tool runs; the test's own folder when empty
 };
 
 const Catalogue& TestCatalogue() {
@@ -406,4 +409,23 @@ TEST_F(ScrapeToolDownload, BadDownloadCommandLinesAreUsageErrors) {
     EXPECT_NE(run.err, "") << arguments;
   }
   EXPECT_TRUE(site_.RequestLog().empty());
+}
+
+// An id is the site's book number: one that would make a path or an address
+// of its own is refused before anything is asked of the site or written.
+TEST_F(ScrapeToolDownload, AHostileBookIdIsRefused) {
+  workDir_ = dir_ / "work";
+  fs::create_directories(workDir_);
+  const std::string absolute = (dir_ / "abs" / "path").string();
+  for (const std::string& id : {std::string("../x"), absolute, std::string("a/b"), std::string(""),
+                                std::string("12a"), std::string("1 2")}) {
+    const ToolRun run = Tool("--site-url '" + site_.BaseUrl() + "' --library '" +
+                             (dir_ / "library").string() + "' --pause 0 download '" + id + "'");
+    EXPECT_EQ(run.exitCode, 2) << id;
+    EXPECT_NE(run.err.find("BOOKID"), std::string::npos) << id << ": " << run.err;
+  }
+  EXPECT_TRUE(site_.RequestLog().empty());
+  EXPECT_FALSE(fs::exists(dir_ / "x.txt"));
+  EXPECT_TRUE(fs::is_empty(workDir_));
+  EXPECT_FALSE(fs::exists(absolute + ".txt"));
 }

@@ -28,7 +28,12 @@ std::string U(const GbkText& text) {
 int RunDownloadCommand(const DownloadCommandOptions& options, std::ostream& out,
                        std::ostream& err) {
   const GbkText folder = options.libraryFolder.empty() ? LibraryFolder() : options.libraryFolder;
-  const LibraryStore::OpenResult opened = LibraryStore::Open(folder);
+  LibraryStore::OpenOptions openOptions;
+  openOptions.onWaiting = [&err] {
+    err << "tavelin-scrape: the library is in use by another program; waiting for it\n"
+        << std::flush;
+  };
+  const LibraryStore::OpenResult opened = LibraryStore::Open(folder, openOptions);
   if (!opened.store) {
     err << "tavelin-scrape: cannot open the library: " << U(opened.error) << "\n";
     return 1;

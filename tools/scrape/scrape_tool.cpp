@@ -15,6 +15,7 @@
 #include "base/command_line.h"
 #include "base/default_addresses.h"
 #include "download_command.h"
+#include "library/book_id.h"
 #include "scrape/book_info_page.h"
 #include "scrape/chapter_list_page.h"
 #include "scrape/chapter_page.h"
@@ -240,6 +241,12 @@ std::optional<DownloadCommandOptions> DownloadOptions(const CommandLine& line, s
   options.siteUrl = line.Value("--site-url").value_or(std::string(kDefaultSiteUrl));
   while (!options.siteUrl.empty() && options.siteUrl.back() == '/') options.siteUrl.pop_back();
   options.bookId = line.positionals[1];
+  // The id goes into the site's address and the output file's name: only the
+  // site's book numbers are taken.
+  if (!IsBookId(options.bookId)) {
+    error = "BOOKID must be the site's book number (digits only), not \"" + options.bookId + "\"";
+    return std::nullopt;
+  }
   options.format = line.Value("--format").value_or("txt");
   if (options.format != "txt" && options.format != "epub") {
     error = "--format must be txt or epub";
