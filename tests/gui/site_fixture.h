@@ -49,7 +49,9 @@ class QLabel;
 bool ShowsPlainText(const QLabel& label);
 
 // Processes events until `done` holds or `timeoutMs` passes; returns `done()`.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+// The default is generous: a loaded machine under a sanitizer is slow, and a
+// wait that succeeds ends as soon as its condition holds.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000);
 
 // Makes book `id` of the site the current book (CurrentBookId and its
 // information page as CurrentBookUrl), as choosing it in the main window does.

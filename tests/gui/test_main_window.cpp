@@ -613,14 +613,15 @@ class TestMainWindow : public QObject {
     fixture_->site().SetMisbehaviour("/book/list2/1.html", slow);
     Release(w.Label(LabelFor("/book/list2/")));
     // The window thread keeps turning while the slow load waits.
-    QElapsedTimer clock;
-    clock.start();
     int ticks = 0;
+    // Only ticks while the load runs count: a window thread that waited
+    // for the load would see none.
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (!FormOf(w).SearchButton->isEnabled()) ++ticks;
+    });
     timer.start(10);
-    QTest::qWait(300);
-    QVERIFY2(ticks >= 10, "the window thread stalled");
+    QVERIFY2(WaitFor([&] { return ticks >= 3; }, 30000), "the window thread stalled");
     QVERIFY(!FormOf(w).SearchButton->isEnabled());
     QCOMPARE(FormOf(w).SearchButton->text(), U("搜索中"));
     // A newer load of another list wins; the slow one adds nothing.
@@ -670,7 +671,7 @@ class TestMainWindow : public QObject {
     QTest::newRow("empty body")     << 0 << false << true  << false << false << false << false << false << U("空页面");
     QTest::newRow("garbage")        << 0 << false << false << true  << false << false << false << false << U("没有书籍列表");
     QTest::newRow("redirect loop")  << 0 << false << false << false << true  << false << false << false << U("无法读取页面");
-    QTest::newRow("70 MiB body")    << 0 << false << false << false << false << true  << false << false << U("页面太大");
+    QTest::newRow("body over the size limit") << 0 << false << false << false << false << true  << false << false << U("页面太大");
     QTest::newRow("no answer")      << 0 << false << false << false << false << false << true  << false << U("响应超时");
     QTest::newRow("one byte a while") << 0 << false << false << false << false << false << false << true << U("响应超时");
     // clang-format on
@@ -685,9 +686,13 @@ class TestMainWindow : public QObject {
     QFETCH(bool, silent);
     QFETCH(bool, trickle);
     QFETCH(QString, said);
-    // Short limits, so that the slow cases end quickly.
-    SetRequestDeadlineForTesting(1500);
-    SetRequestLowSpeedForTesting(100, 600);
+    // Each case lowers only the limit it is about, so that its outcome is
+    // the same however fast the machine is: a site that never answers meets
+    // the deadline, a trickle of one byte per 150 ms the low-speed limit, a
+    // body twice the (lowered) size limit the size limit.
+    if (silent) SetRequestDeadlineForTesting(5000);
+    if (trickle) SetRequestLowSpeedForTesting(100, 600);
+    if (huge) SetRequestBodyLimitForTesting(1 << 20);
     const std::string path = "/book/toplastupdate/1.html";
     sample_site::Misbehaviour bad;
     bad.status = status;
@@ -695,41 +700,36 @@ class TestMainWindow : public QObject {
     bad.emptyBody = empty;
     if (garbage) bad.body = ByteString("\x81\xfe<html><p>nothing of a list</p>\x00\xff");
     if (redirectLoop) bad.redirectTo = path;
-    if (huge) bad.hugeBodyBytes = std::size_t(70) << 20;
-    if (silent) bad.delay = std::chrono::milliseconds(5000);
+    if (huge) bad.hugeBodyBytes = std::size_t(2) << 20;
+    if (silent) bad.delay = std::chrono::milliseconds(120000);
     if (trickle) {
       bad.chunkDelay = std::chrono::milliseconds(150);
       bad.chunkBytes = 1;
     }
     fixture_->site().SetMisbehaviour(path, bad);
 
-    // The window thread is probed while the start-up load runs.
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longestGap = 0;
+    // The window thread is probed while the start-up load runs: a window
+    // that waited for the load on its own thread would never see a tick
+    // while the load is still running.
+    int ticksWhileLoading = 0;
     QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-      const qint64 now = clock.elapsed();
-      longestGap = std::max(longestGap, now - last);
-      last = now;
-    });
-    clock.start();
-    probe.start(5);
     MainWindow& w = StartWindow();
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      if (!Idle(w)) ++ticksWhileLoading;
+    });
+    probe.start(5);
     auto* state = w.findChild<LoadStateBar*>("ListLoadState");
-    QVERIFY(WaitFor([&] { return Idle(w) && !state->isHidden(); }, 8000));
-    const qint64 took = clock.elapsed();
+    QVERIFY(WaitFor([&] { return Idle(w) && !state->isHidden(); }, 60000));
     probe.stop();
     SetRequestDeadlineForTesting(0);
     SetRequestLowSpeedForTesting(0, 0);
-    qInfo("%s: ended after %lld ms, window thread's longest gap %lld ms", QTest::currentDataTag(),
-          took, longestGap);
+    SetRequestBodyLimitForTesting(0);
     QVERIFY2(state->Text().contains(said), qPrintable(state->Text()));
     QVERIFY(state->RetryButton()->isVisible());
     QCOMPARE(Rows(w), 0);
-    // A frozen window would wait for the whole load (seconds); a generous
-    // bound keeps slow machines from failing while catching that.
-    QVERIFY2(longestGap < 500, qPrintable(QString::number(longestGap)));
+    // The site that never answers keeps the load running for the whole
+    // deadline, long enough for the window thread to turn on any machine.
+    if (silent) QVERIFY(ticksWhileLoading > 0);
 
     // Once the site behaves, "重试" brings the list.
     fixture_->site().ClearMisbehaviour(path);

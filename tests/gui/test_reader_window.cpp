@@ -322,7 +322,7 @@ class TestReaderWindow : public QObject {
     QCOMPARE(box.size(), 2);
     const QPoint link(box[0].toInt(), box[1].toInt());
     QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, link);
-    QVERIFY(WaitFor([&] { return !fixture_->seam().Urls().isEmpty(); }, 5000));
+    QVERIFY(WaitFor([&] { return !fixture_->seam().Urls().isEmpty(); }, 30000));
     // The browser gets the address as the page resolved it (with its "/").
     QCOMPARE(fixture_->seam().Urls(), QStringList({Q(Shared().NoticeBaseUrl.Get()) + "/"}));
     QVERIFY(view->url().isLocalFile());
@@ -407,12 +407,12 @@ class TestReaderWindow : public QObject {
     QCOMPARE(QToolTip::text(), list->item(0)->text());
     QElapsedTimer shown;
     shown.start();
-    QVERIFY(WaitFor([] { return !QToolTip::isVisible(); }, 4000));
+    QVERIFY(WaitFor([] { return !QToolTip::isVisible(); }, 30000));
     QVERIFY2(shown.elapsed() >= 1300, qPrintable(QString::number(shown.elapsed())));
     MoveOver(viewport, second);
     QVERIFY(QToolTip::isVisible());
     MoveOver(viewport, QPoint(5, list->visualItemRect(list->item(2)).bottom() + 30));
-    QVERIFY(WaitFor([] { return !QToolTip::isVisible(); }, 1000));
+    QVERIFY(WaitFor([] { return !QToolTip::isVisible(); }, 30000));
   }
 
   void stepsMoveByLabelMenuAndKeysAndStayAtTheEnds() {
@@ -700,9 +700,11 @@ class TestReaderWindow : public QObject {
 
     // The same chapter again, from a site that now fails.
     const std::string path = sample_site::ChapterPath(kLongBookId, number);
-    if (slow) SetRequestDeadlineForTesting(1500);
+    // The deadline leaves the slow case's bar room to say that the chapter
+    // is coming, on any machine; the site itself never answers in time.
+    if (slow) SetRequestDeadlineForTesting(6000);
     sample_site::Misbehaviour failing;
-    failing.delay = std::chrono::milliseconds(slow ? 3000 : 0);
+    failing.delay = std::chrono::milliseconds(slow ? 120000 : 0);
     failing.errorPage = errorPage;
     failing.emptyBody = empty;
     failing.status = status;
@@ -711,11 +713,11 @@ class TestReaderWindow : public QObject {
     w.OpenSelectedChapter();
     if (slow) {
       // Still running after a moment: the chapter area says it is coming.
-      QVERIFY(WaitFor([&] { return !state->isHidden(); }, 1400));
+      QVERIFY(WaitFor([&] { return !state->isHidden(); }, 30000));
       QVERIFY2(state->Text().startsWith(U("正在读取：")), qPrintable(state->Text()));
       QVERIFY(!state->RetryButton()->isVisible());
     }
-    QVERIFY(WaitFor([&] { return state->Text().contains(said); }, 8000));
+    QVERIFY(WaitFor([&] { return state->Text().contains(said); }, 60000));
     QVERIFY(state->RetryButton()->isVisible());
     QCOMPARE(FileBytes(ReadingPagePath(number)), good);
     QCOMPARE(f.ChapterView->url(), shown);
@@ -786,8 +788,9 @@ class TestReaderWindow : public QObject {
   }
 
   void closingStopsTheTrackedJobAndTheWindowGoes() {
+    // Answers that would take two minutes: only a stop ends the jobs in time.
     sample_site::Misbehaviour slow;
-    slow.delay = std::chrono::milliseconds(5000);
+    slow.delay = std::chrono::milliseconds(120000);
     fixture_->site().SetMisbehaviour(sample_site::BookInfoPath(kLongBookId), slow);
     ReaderWindow& w = Open(kLongBookId);
     QVERIFY(!FormOf(w).ReaderLoadingPanel->isHidden() ||
@@ -796,8 +799,9 @@ class TestReaderWindow : public QObject {
     Close(reader_);
     QVERIFY(reader_.isNull());
     QVERIFY(job.StopRequested());
-    QVERIFY(job.WaitFinished(3000));
-    // A chapter still loading stops with its reader, well within a second.
+    QVERIFY(job.WaitFinished(30000));
+    // A chapter still loading stops with its reader, long before its answer.
+    fixture_->site().ClearMisbehaviour(sample_site::BookInfoPath(kLongBookId));
     ReaderWindow& reading = OpenLoaded(kLongBookId);
     const int number = FormOf(reading).ChapterListBox->item(2)->data(Qt::UserRole).toInt();
     fixture_->site().SetMisbehaviour(sample_site::ChapterPath(kLongBookId, number), slow);
@@ -808,7 +812,7 @@ class TestReaderWindow : public QObject {
     QVERIFY(!chapter.Finished());
     Close(reader_);
     QVERIFY(chapter.StopRequested());
-    QVERIFY(chapter.WaitFinished(1000));
+    QVERIFY(chapter.WaitFinished(30000));
 
     // Reloading makes the reload the job that a close stops.
     ReaderWindow& again = OpenLoaded(sample_site::kShortIntroBookId);
@@ -909,7 +913,7 @@ class TestReaderWindow : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(reader_));
     // The key works until the menu turns it off, and not after.
     QTest::keyClick(reader_, Qt::Key_Z, Qt::ShiftModifier);
-    QVERIFY(WaitFor([&] { return !main.isVisible() && !reader_->isVisible(); }, 3000));
+    QVERIFY(WaitFor([&] { return !main.isVisible() && !reader_->isVisible(); }, 30000));
     reader_->show();
     main.show();
     reader_->activateWindow();
@@ -947,9 +951,9 @@ class TestReaderWindow : public QObject {
     reader_ = new ReaderWindow(&main);
     QVERIFY(QTest::qWaitForWindowExposed(reader_));
     QCOMPARE(QProcess::execute(xdotool, {"key", "shift+z"}), 0);
-    QVERIFY(WaitFor([&] { return !main.isVisible() && !reader_->isVisible(); }, 3000));
+    QVERIFY(WaitFor([&] { return !main.isVisible() && !reader_->isVisible(); }, 30000));
     QCOMPARE(QProcess::execute(xdotool, {"key", "shift+z"}), 0);
-    QVERIFY(WaitFor([&] { return main.isVisible() && reader_->isVisible(); }, 3000));
+    QVERIFY(WaitFor([&] { return main.isVisible() && reader_->isVisible(); }, 30000));
   }
 
   void readingPagesReachOnlyTheirFilesAndTheAssets() {

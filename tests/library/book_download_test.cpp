@@ -90,7 +90,7 @@ class BookDownloadTest : public LibraryTest {
         if (progress.done >= after) reached = true;
       });
     });
-    for (int i = 0; i < 2000 && !reached; ++i) std::this_thread::sleep_for(5ms);
+    for (int i = 0; i < 6000 && !reached; ++i) std::this_thread::sleep_for(5ms);
     EXPECT_TRUE(reached);
     job.RequestStop();
     EXPECT_TRUE(job.WaitFinished(30000));

@@ -184,7 +184,7 @@ TEST_F(DownloadOnceTest, ASecondStartOfARunningBookIsRefusedInThisProgramAndOnTh
     first = DownloadBook(*store_, key_, options,
                          [&](const BookDownloadProgress& progress) { done = progress.done; });
   });
-  for (int i = 0; i < 2000 && done < 1; ++i) std::this_thread::sleep_for(5ms);
+  for (int i = 0; i < 6000 && done < 1; ++i) std::this_thread::sleep_for(5ms);
   ASSERT_GE(done.load(), 1);
   const std::optional<DownloadRecord> before = FindDownload(*store_, key_);
   ASSERT_TRUE(before);

@@ -136,7 +136,7 @@ TEST_F(NewChapterCheckTest, TheRunnerStopsOnRequest) {
   std::vector<ChapterCheckOutcome> outcomes;
   JobHandle job = StartJob([&] { outcomes = CheckBooksForNewChapters(*store_, books); });
   // Wait until both workers have asked for a list.
-  for (int i = 0; i < 2000 && site_.RequestLog().size() < 2; ++i)
+  for (int i = 0; i < 6000 && site_.RequestLog().size() < 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   // A third worker would have asked by now as well.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));

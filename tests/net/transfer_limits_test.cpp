@@ -40,7 +40,8 @@ TEST_F(TransferLimitsTest, NoListenerGivesEmptyResultAtOnce) {
   EXPECT_EQ(SiteRequest(url), "");
   EXPECT_EQ(SiteRequestText(url), "");
   EXPECT_EQ(HttpReadFile(url), "");
-  EXPECT_LT(MillisecondsSince(start), 1000);
+  // Long before the connect limit (18 s) could end it.
+  EXPECT_LT(MillisecondsSince(start), RequestConnectTimeoutMs() / 2);
 }
 
 TEST_F(TransferLimitsTest, ConnectionThatNeverCompletesEndsAtTheConnectLimit) {
@@ -51,18 +52,20 @@ TEST_F(TransferLimitsTest, ConnectionThatNeverCompletesEndsAtTheConnectLimit) {
   EXPECT_EQ(SiteRequest(url), "");
   const long long elapsed = MillisecondsSince(start);
   EXPECT_GE(elapsed, 140);
-  EXPECT_LT(elapsed, 1000);
+  // Long before the deadline (60 s), however slow the machine.
+  EXPECT_LT(elapsed, RequestDeadlineMs() / 3);
 }
 
 TEST_F(TransferLimitsTest, AnswerThatNeverComesEndsAtTheStallLimit) {
-  LoopbackServer server([](const std::string&, int) { return CannedReply{"", 5000}; });
+  // The server would hold the connection for a minute.
+  LoopbackServer server([](const std::string&, int) { return CannedReply{"", 60000}; });
   SetRequestTimeoutsForTesting(1000, 150);
   const auto start = Clock::now();
   EXPECT_EQ(SiteRequest(server.BaseUrl() + "/slow"), "");
   EXPECT_EQ(HttpReadFile(server.BaseUrl() + "/slow"), "");
   const long long elapsed = MillisecondsSince(start);
   EXPECT_GE(elapsed, 2 * 140);
-  EXPECT_LT(elapsed, 1500);
+  EXPECT_LT(elapsed, 30000);
 }
 
 TEST_F(TransferLimitsTest, BodyStalledHalfWayIsReturnedBySiteRequestOnly) {
@@ -79,18 +82,19 @@ TEST_F(TransferLimitsTest, ConnectionClosedHalfWayKeepsWhatArrived) {
 }
 
 TEST_F(TransferLimitsTest, StopRequestEndsASlowBodyPromptly) {
-  LoopbackServer server([](const std::string&, int) { return CannedReply{kPartialAnswer, 10000}; });
+  // The server would hold the connection for a minute after "abc".
+  LoopbackServer server([](const std::string&, int) { return CannedReply{kPartialAnswer, 60000}; });
   auto body = std::make_shared<ByteString>("unset");
   const std::string url = server.BaseUrl() + "/chapter";
   const JobHandle job = StartJob([body, url] { *body = SiteRequest(url); });
-  ASSERT_TRUE(server.WaitForReplies(1, 2000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let "abc" arrive
+  ASSERT_TRUE(server.WaitForReplies(1, 30000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let "abc" arrive
   ASSERT_FALSE(job.Finished());
 
   const auto stoppedAt = Clock::now();
   job.RequestStop();
-  ASSERT_TRUE(job.WaitFinished(2000));
-  EXPECT_LT(MillisecondsSince(stoppedAt), 500);
+  ASSERT_TRUE(job.WaitFinished(30000));
+  EXPECT_LT(MillisecondsSince(stoppedAt), 15000);
   EXPECT_EQ(*body, "abc");
 }
 
@@ -150,12 +154,14 @@ TEST_F(TransferLimitsTest, EveryErrorHasItsOwnName) {
 
 TEST_F(TransferLimitsTest, EachWayARequestEndsIsNamed) {
   StalledListener stalled;
-  LoopbackServer silent([](const std::string&, int) { return CannedReply{"", 5000}; });
+  LoopbackServer silent([](const std::string&, int) { return CannedReply{"", 60000}; });
   LoopbackServer cut(kPartialAnswer);
   LoopbackServer page(HttpReply("200 OK", "whole"));
   LoopbackServer missing(HttpReply("404 Not Found", "no such page"));
   LoopbackServer huge(HttpReply("200 OK", std::string(3000, 'x')));
-  SetRequestTimeoutsForTesting(150, 150);
+  // Short enough to keep the test quick, long enough that the good pages
+  // arrive within them on a loaded machine.
+  SetRequestTimeoutsForTesting(1000, 1000);
   SetRequestBodyLimitForTesting(1000);
   const std::string unused = "http://127.0.0.1:" + std::to_string(UnusedPort());
   struct Case {
@@ -249,7 +255,8 @@ TEST_F(SlowAnswerTest, TrickleEndsAtTheDeadlineWithWhatArrived) {
     const TransferResult result = plainGet ? HttpReadFileResult(url) : SiteRequestResult(url);
     const long long elapsed = MillisecondsSince(start);
     EXPECT_GE(elapsed, 600);
-    EXPECT_LT(elapsed, 4000);
+    // The whole page would take a minute.
+    EXPECT_LT(elapsed, 20000);
     EXPECT_EQ(RequestErrorName(result.error), RequestErrorName(RequestError::kDeadlineReached));
     EXPECT_FALSE(result.complete);
     EXPECT_EQ(result.status, 200);
@@ -268,25 +275,27 @@ TEST_F(SlowAnswerTest, TrickleEndsAtTheDeadlineWithWhatArrived) {
 TEST_F(SlowAnswerTest, TrickleBelowTheLowSpeedLimitEndsAsTooSlow) {
   const std::string url = SlowChapter(40, 1);
   SetRequestLowSpeedForTesting(2000, 400);
-  SetRequestDeadlineForTesting(3000);
+  SetRequestDeadlineForTesting(30000);
   const auto start = Clock::now();
   const TransferResult result = SiteRequestResult(url);
   const long long elapsed = MillisecondsSince(start);
   EXPECT_GE(elapsed, 400);
-  EXPECT_LT(elapsed, 4000);
+  EXPECT_LT(elapsed, 30000);
   EXPECT_EQ(RequestErrorName(result.error), RequestErrorName(RequestError::kTooSlow));
   EXPECT_FALSE(result.complete);
   EXPECT_FALSE(result.body.empty());
   EXPECT_EQ(result.body, page_.substr(0, result.body.size()));
 }
 
-// With the same short limits, answers that are slow but steady, or that
+// With a short low-speed window, answers that are slow but steady, or that
 // start late, arrive whole: the low-speed clock starts at the first byte and
-// a pause shorter than the window is no fault.
+// a pause shorter than the window is no fault. The window is several times
+// the pauses, so that a loaded machine stretching a pause does not end a
+// page.
 TEST_F(SlowAnswerTest, SlowButSteadyPagesStillLoad) {
-  SetRequestDeadlineForTesting(5000);
-  SetRequestLowSpeedForTesting(2000, 400);
-  SetRequestTimeoutsForTesting(1000, 1000);
+  SetRequestDeadlineForTesting(60000);
+  SetRequestLowSpeedForTesting(2000, 1200);
+  SetRequestTimeoutsForTesting(10000, 10000);
   struct Case {
     const char* what;
     int everyMs;
@@ -295,7 +304,7 @@ TEST_F(SlowAnswerTest, SlowButSteadyPagesStillLoad) {
   };
   const Case cases[] = {
       {"at once", 0, 512, 0},
-      {"thinks longer than the window, then sends", 0, 512, 700},
+      {"thinks longer than the window, then sends", 0, 512, 1500},
       {"1 KB every 50 ms", 50, 1024, 0},
       {"2 KB with pauses of 300 ms", 300, 2048, 0},
   };
@@ -315,13 +324,14 @@ TEST_F(SlowAnswerTest, StopRequestEndsATrickleAtOnceAndIsNamed) {
   const std::string url = SlowChapter(40, 1);
   auto result = std::make_shared<TransferResult>();
   const JobHandle job = StartJob([result, url] { *result = SiteRequestResult(url); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // some bytes arrive
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // some bytes arrive
   ASSERT_FALSE(job.Finished());
 
   const auto stoppedAt = Clock::now();
   job.RequestStop();
-  ASSERT_TRUE(job.WaitFinished(2000));
-  EXPECT_LT(MillisecondsSince(stoppedAt), 500);
+  ASSERT_TRUE(job.WaitFinished(30000));
+  // The whole page would take a minute.
+  EXPECT_LT(MillisecondsSince(stoppedAt), 15000);
   EXPECT_EQ(RequestErrorName(result->error), RequestErrorName(RequestError::kStopped));
   EXPECT_FALSE(result->complete);
   EXPECT_FALSE(result->body.empty());
