@@ -12,7 +12,7 @@ TAVELIN_PACKAGES=(
   libcurl4-openssl-dev ca-certificates libboost-regex-dev libpugixml-dev
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libzip-dev epubcheck
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool fonts-noto-cjk
+  xvfb xauth xdotool fonts-noto-cjk openbox qt6-translations-l10n
   curl python3 python3-lxml
 )
 

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/app_setup.h"
+#include "app/quit_signals.h"
 #include "app/reader_start.h"
 #include "base/app_options.h"
-#include "base/version.h"
-#include "gui/kit/app_font.h"
 #include "gui/kit/qt_desktop_seam.h"
 #include "gui/main/main_window.h"
 #include "gui/reader/library_actions.h"
@@ -46,10 +46,9 @@ int RunReader(int argc, char** argv) {
 
   PrepareWebEngine();
   QApplication app(argc, argv);
-  QApplication::setApplicationName("tavelin");
-  QApplication::setApplicationVersion(
-      QString::fromUtf8(kProgramVersion.data(), static_cast<qsizetype>(kProgramVersion.size())));
-  ApplyAppFont();
+  SetUpApplication();
+  // From here on a quit signal ends the program as closing its window does.
+  CloseOnQuitSignals();
   const std::string exeDir = ExecutableDir(argv[0]);
   for (const std::string& icon : {exeDir + "/assets/icons/tavelin.png",
                                   exeDir + "/../share/tavelin/assets/icons/tavelin.png"}) {

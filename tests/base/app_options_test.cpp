@@ -312,9 +312,10 @@ TEST_F(AppOptionsTest, TheFileIsFoundUnderHomeWithoutXdgConfigHome) {
   }
 }
 
-TEST_F(AppOptionsTest, UnknownKeysAndBadLinesAreReportedAndLeftOut) {
+TEST_F(AppOptionsTest, UnknownKeysAndBadLinesAreReportedAndLeftOutInLineOrder) {
   WriteFile(ConfigPath(),
             "site = http://typo:1\n"
+            "boss-key = Ctrl+Q\n"
             "site-url = http://f:1\n"
             "just some words\n"
             "= http://nokey\n"
@@ -324,10 +325,12 @@ TEST_F(AppOptionsTest, UnknownKeysAndBadLinesAreReportedAndLeftOut) {
   EXPECT_EQ(run.options->siteUrl, "http://f:1");
   EXPECT_EQ(run.options->noticeUrl, "http://f:1");
   const std::string file = ConfigPath();
-  EXPECT_EQ(run.err, "tavelin: " + file + ": line 3: no '=' in 'just some words'\n" +
-                         "tavelin: " + file + ": line 4: no key in '= http://nokey'\n" +
-                         "tavelin: " + file + ":1: unknown key 'site' left out\n" +
-                         "tavelin: " + file + ":5: unknown key 'Notice-URL' left out\n");
+  // One format, "FILE:LINE: what", whatever found the fault.
+  EXPECT_EQ(run.err, "tavelin: " + file + ":1: unknown key 'site' left out\n" + "tavelin: " + file +
+                         ":2: boss-key 'Ctrl+Q' is neither Shift+Z nor off; Shift+Z is used\n" +
+                         "tavelin: " + file + ":4: no '=' in 'just some words'\n" +
+                         "tavelin: " + file + ":5: no key in '= http://nokey'\n" +
+                         "tavelin: " + file + ":6: unknown key 'Notice-URL' left out\n");
   EXPECT_EQ(run.out, "");
 }
 
@@ -350,99 +353,137 @@ TEST_F(AppOptionsTest, ABadAddressEndsTheProgramWithOneLine) {
       {{"--site-url", "notaurl"},
        {},
        "",
-       "tavelin: --site-url: 'notaurl' is not an http or https address (see --help)\n"},
+       "tavelin: --site-url: 'notaurl' is not an http or https address: it does not start with a "
+       "scheme such as http:// (see --help)\n"},
       {{"--site-url=ftp://s.example"},
        {},
        "",
-       "tavelin: --site-url: 'ftp://s.example' is not an http or https address (see --help)\n"},
+       "tavelin: --site-url: 'ftp://s.example' is not an http or https address: the scheme 'ftp' "
+       "is not http or https (see --help)\n"},
       {{"--site-url", "file:///srv/site"},
        {},
        "",
-       "tavelin: --site-url: 'file:///srv/site' is not an http or https address (see --help)\n"},
+       "tavelin: --site-url: 'file:///srv/site' is not an http or https address: the scheme 'file' "
+       "is not http or https (see --help)\n"},
       {{"--site-url", "--demo"},
        {},
        "",
-       "tavelin: --site-url: '--demo' is not an http or https address (see --help)\n"},
+       "tavelin: --site-url: '--demo' is not an http or https address: it does not start with a "
+       "scheme such as http:// (see --help)\n"},
       {{"--site-url", "http://"},
        {},
        "",
-       "tavelin: --site-url: 'http://' is not an http or https address (see --help)\n"},
+       "tavelin: --site-url: 'http://' is not an http or https address: no host (see --help)\n"},
       {{"--site-url", "http:///path"},
        {},
        "",
-       "tavelin: --site-url: 'http:///path' is not an http or https address (see --help)\n"},
+       "tavelin: --site-url: 'http:///path' is not an http or https address: no host (see "
+       "--help)\n"},
       {{"--site-url", "http://s.example:0"},
        {},
        "",
-       "tavelin: --site-url: 'http://s.example:0' is not an http or https address (see --help)\n"},
+       "tavelin: --site-url: 'http://s.example:0' is not an http or https address: port 0 is "
+       "outside 1–65535 (see --help)\n"},
       {{"--site-url", "http://s.example:99999"},
        {},
        "",
-       "tavelin: --site-url: 'http://s.example:99999' is not an http or https address (see "
-       "--help)\n"},
+       "tavelin: --site-url: 'http://s.example:99999' is not an http or https address: port 99999 "
+       "is outside 1–65535 (see --help)\n"},
+      {{"--site-url", "http://s.example:70000"},
+       {},
+       "",
+       "tavelin: --site-url: 'http://s.example:70000' is not an http or https address: port 70000 "
+       "is outside 1–65535 (see --help)\n"},
+      {{"--site-url", "http://s.example:00080000"},
+       {},
+       "",
+       "tavelin: --site-url: 'http://s.example:00080000' is not an http or https address: port "
+       "80000 is outside 1–65535 (see --help)\n"},
+      {{"--site-url", "http://s.example:8o"},
+       {},
+       "",
+       "tavelin: --site-url: 'http://s.example:8o' is not an http or https address: port '8o' is "
+       "not a number (see --help)\n"},
       {{"--site-url", "http://s.example:"},
        {},
        "",
-       "tavelin: --site-url: 'http://s.example:' is not an http or https address (see --help)\n"},
+       "tavelin: --site-url: 'http://s.example:' is not an http or https address: no port after "
+       "':' (see --help)\n"},
       {{"--site-url", "http://s example"},
        {},
        "",
-       "tavelin: --site-url: 'http://s example' is not an http or https address (see --help)\n"},
+       "tavelin: --site-url: 'http://s example' is not an http or https address: a blank or a "
+       "control character (see --help)\n"},
       {{"--site-url", "http://s.example/\nx"},
        {},
        "",
-       "tavelin: --site-url: 'http://s.example/?x' is not an http or https address (see "
-       "--help)\n"},
+       "tavelin: --site-url: 'http://s.example/?x' is not an http or https address: a blank or a "
+       "control character (see --help)\n"},
+      {{"--site-url", "http://s!.example"},
+       {},
+       "",
+       "tavelin: --site-url: 'http://s!.example' is not an http or https address: '!' in the host "
+       "name (see --help)\n"},
       {{"--site-url", "http://[::1"},
        {},
        "",
-       "tavelin: --site-url: 'http://[::1' is not an http or https address (see --help)\n"},
+       "tavelin: --site-url: 'http://[::1' is not an http or https address: no ']' after the IPv6 "
+       "address (see --help)\n"},
+      {{"--site-url", "http://[::1]x"},
+       {},
+       "",
+       "tavelin: --site-url: 'http://[::1]x' is not an http or https address: something other than "
+       "a port after the IPv6 address (see --help)\n"},
       {{"--notice-url", "javascript:alert(1)"},
        {},
        "",
-       "tavelin: --notice-url: 'javascript:alert(1)' is not an http or https address (see "
-       "--help)\n"},
+       "tavelin: --notice-url: 'javascript:alert(1)' is not an http or https address: it does not "
+       "start with a scheme such as http:// (see --help)\n"},
       {{"--notice-url", "file:///srv/notices"},
        {},
        "",
-       "tavelin: --notice-url: 'file:///srv/notices' is not an http or https address (see "
-       "--help)\n"},
+       "tavelin: --notice-url: 'file:///srv/notices' is not an http or https address: the scheme "
+       "'file' is not http or https (see --help)\n"},
       {{"--asset-url", "assets"},
        {},
        "",
-       "tavelin: --asset-url: 'assets' is not a file, http or https address (see --help)\n"},
+       "tavelin: --asset-url: 'assets' is not a file, http or https address: it does not start "
+       "with a scheme such as http:// (see --help)\n"},
       {{"--asset-url", "file://"},
        {},
        "",
-       "tavelin: --asset-url: 'file://' is not a file, http or https address (see --help)\n"},
+       "tavelin: --asset-url: 'file://' is not a file, http or https address: a file address needs "
+       "an absolute path (see --help)\n"},
       {{"--asset-url", "file://relative/assets"},
        {},
        "",
-       "tavelin: --asset-url: 'file://relative/assets' is not a file, http or https address "
-       "(see --help)\n"},
+       "tavelin: --asset-url: 'file://relative/assets' is not a file, http or https address: a "
+       "file address needs an absolute path (see --help)\n"},
       {{},
        {{"TAVELIN_SITE_URL", "notaurl"}},
        "",
-       "tavelin: TAVELIN_SITE_URL: 'notaurl' is not an http or https address (see --help)\n"},
+       "tavelin: TAVELIN_SITE_URL: 'notaurl' is not an http or https address: it does not start "
+       "with a scheme such as http:// (see --help)\n"},
       {{"--site-url", "http://o:1"},
        {{"TAVELIN_NOTICE_URL", "gopher://n"}},
        "",
-       "tavelin: TAVELIN_NOTICE_URL: 'gopher://n' is not an http or https address (see "
-       "--help)\n"},
+       "tavelin: TAVELIN_NOTICE_URL: 'gopher://n' is not an http or https address: the scheme "
+       "'gopher' is not http or https (see --help)\n"},
       {{},
        {},
        "# mine\nsite-url = notaurl\n",
-       "tavelin: <conf>:2: site-url: 'notaurl' is not an http or https address (see --help)\n"},
+       "tavelin: <conf>:2: site-url: 'notaurl' is not an http or https address: it does not start "
+       "with a scheme such as http:// (see --help)\n"},
       {{},
        {},
        "asset-url = ftp://a\n",
-       "tavelin: <conf>:1: asset-url: 'ftp://a' is not a file, http or https address (see "
-       "--help)\n"},
+       "tavelin: <conf>:1: asset-url: 'ftp://a' is not a file, http or https address: the scheme "
+       "'ftp' is not file, http or https (see --help)\n"},
       {{"--demo"},
        {},
        "notice-url = mailto:x@y\n",
-       "tavelin: <conf>:1: notice-url: 'mailto:x@y' is not an http or https address (see "
-       "--help)\n"},
+       "tavelin: <conf>:1: notice-url: 'mailto:x@y' is not an http or https address: it does not "
+       "start with a scheme such as http:// (see --help)\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.err);

@@ -5,6 +5,7 @@
 // window's title says so; --demo does the same; a site address from the
 // command line or the configuration file is used and the title stays plain.
 // A bad address ends the program itself with one line and exit status 2.
+// A quit signal ends the program as closing its main window does.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+
+#include <signal.h>
 
 #include <cstdlib>
 #include <memory>
@@ -23,8 +26,10 @@
 #include "form_seam.h"
 #include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
+#include "library/library_store.h"
 #include "notices/about_texts.h"
 #include "site_fixture.h"
+#include "store/known_folders.h"
 
 namespace {
 
@@ -156,6 +161,38 @@ class TestFirstRun : public QObject {
     QVERIFY(err.endsWith('\n'));
     if (!config.isEmpty()) QVERIFY2(err.contains(ConfigFile() + ":1: asset-url:"), qPrintable(err));
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
+  }
+
+  void aQuitSignalEndsTheProgramAsClosingItsWindowDoes_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+  }
+
+  void aQuitSignalEndsTheProgramAsClosingItsWindowDoes() {
+    QFETCH(int, signalNumber);
+    // A reading page a run left behind: closing the window removes it and
+    // its folder.
+    const QString pages = ToQt(ChapterCacheDir());
+    QVERIFY(QDir().mkpath(pages));
+    QFile page(pages + "/1.html");
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.close();
+    // The program's library, which it opens once its window is up.
+    const QString library = ToQt(LibraryFolder());
+    QVERIFY(!QDir(library).exists());
+
+    QProcess program;
+    program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    program.start(TAVELIN_PROGRAM, QStringList{});
+    QVERIFY(program.waitForStarted(60000));
+    QVERIFY(WaitFor([&] { return !QDir(library).isEmpty(); }, 120000));
+    QVERIFY(::kill(static_cast<pid_t>(program.processId()), signalNumber) == 0);
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(!QDir(pages).exists());
   }
 };
 

@@ -13,12 +13,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <cmath>
+#include <map>
 
 #include "base/shared_state.h"
 #include "form_seam.h"
@@ -28,6 +33,7 @@
 #include "gui/reader/reader_window.h"
 #include "gui/reader/reading_comfort.h"
 #include "gui/reader/reading_settings_panel.h"
+#include "library/library_store.h"
 #include "sample_site.h"
 #include "scrape/reading_page.h"
 #include "site_facts.h"
@@ -74,6 +80,49 @@ QWidget* PageWidget(QWebEngineView* view) {
 QByteArray FileBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The contrast ratio of two colours as WCAG 2 defines it: from 1 (the same
+// lightness) to 21 (black on white).
+double Luminance(const QColor& colour) {
+  const auto channel = [](double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+         0.0722 * channel(colour.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How a part of the window is drawn: the colour that fills most of it, and
+// the colour that stands out most from that one (the text or the picture).
+struct Drawn {
+  QColor ground;
+  QColor ink;
+};
+Drawn DrawnIn(const QImage& image, const QRect& area) {
+  std::map<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y) | 0xff000000u];
+  Drawn drawn;
+  int most = 0;
+  for (const auto& [rgb, count] : counts) {
+    if (count > most) {
+      most = count;
+      drawn.ground = QColor(rgb);
+    }
+  }
+  double best = 0;
+  for (const auto& [rgb, count] : counts) {
+    if (Contrast(QColor(rgb), drawn.ground) > best) {
+      best = Contrast(QColor(rgb), drawn.ground);
+      drawn.ink = QColor(rgb);
+    }
+  }
+  return drawn;
 }
 
 }  // namespace
@@ -233,6 +282,89 @@ class TestReadingComfort : public QObject {
     sepia.scheme = "sepia";
     ReadingComfort::Instance().Change(sepia);
     QVERIFY(lightness(f.ChapterListBox, QPalette::Base) > 200);
+  }
+
+  // In night colours nothing of the reader stays light or faint: the panel's
+  // arrow, the tickers, the download links and the resume button are drawn
+  // on the dark window with enough contrast (WCAG: 4.5 for text, 3 for a
+  // picture), and the menus, the settings panel and the introduction's
+  // context menu are dark too.
+  void nightColoursLeaveNoLightIslands() {
+    // A book read before: its reader offers "继续阅读".
+    QVERIFY(OpenProgramLibrary().store);
+    {
+      ReaderWindow& first = OpenLoaded(kLongBookId);
+      QVERIFY(Read(first, 1));
+      Close(reader_);
+    }
+    ReaderWindow& w = OpenLoaded(kLongBookId);
+    auto& f = FormOf(w);
+    QPushButton* resume = w.findChild<QPushButton*>("ResumeButton");
+    QVERIFY(resume);
+    QVERIFY(WaitFor([&] { return resume->isVisible(); }, 30000));
+    QVERIFY(WaitFor([&] { return !f.InfoTickerLink->text().isEmpty(); }, 30000));
+    ReadingSettings night;
+    night.scheme = "night";
+    ReadingComfort::Instance().Change(night);
+    const QColor window = w.palette().color(QPalette::Window);
+    QVERIFY(window.lightness() < 80);
+
+    // Colours read back: the tickers' text on the window.
+    for (QLabel* ticker :
+         {static_cast<QLabel*>(f.InfoTickerLink), static_cast<QLabel*>(f.ReaderTickerLink)}) {
+      const double contrast = Contrast(ticker->palette().color(ticker->foregroundRole()), window);
+      QVERIFY2(contrast >= 4.5, qPrintable(ticker->objectName() + QString(": %1").arg(contrast)));
+    }
+    // As drawn: each part of the window on its own ground, the book's
+    // information first, then a chapter with the panel's arrow.
+    const struct {
+      QWidget* part;
+      double least;  // the contrast its text or picture needs
+    } parts[] = {{f.PictureButton3, 4.5},
+                 {f.PictureButton4, 4.5},
+                 {f.PictureButton5, 4.5},
+                 {resume, 4.5},
+                 {f.PanelToggleBox, 3}};
+    for (const auto& part : parts) {
+      if (part.part == f.PanelToggleBox) QVERIFY(Read(w, 0));
+      QVERIFY2(part.part->isVisible(), qPrintable(part.part->objectName()));
+      const QImage shot = w.grab().toImage();
+      const QRect area(part.part->mapTo(&w, QPoint(0, 0)), part.part->size());
+      const Drawn drawn = DrawnIn(shot, area.intersected(shot.rect()));
+      const QString what = part.part->objectName() +
+                           QString(": %1 on %2").arg(drawn.ink.name(), drawn.ground.name());
+      QVERIFY2(Contrast(drawn.ground, window) < 1.5, qPrintable(what));
+      QVERIFY2(Contrast(drawn.ink, drawn.ground) >= part.least, qPrintable(what));
+    }
+
+    // The windows the reader opens: its menu, the settings panel and the
+    // introduction's context menu.
+    const auto dark = [&](QWidget* opened) {
+      const QPalette p = opened->palette();
+      return Contrast(p.color(QPalette::Window), window) < 1.5 &&
+             Contrast(p.color(QPalette::WindowText), p.color(QPalette::Window)) >= 4.5;
+    };
+    QVERIFY(dark(&w.ReaderMenu()));
+    w.ReaderMenu().findChild<QAction*>("ReadingSettingsAction")->trigger();
+    auto* panel = w.findChild<ReadingSettingsPanel*>();
+    QVERIFY(panel && panel->isVisible());
+    QVERIFY(dark(panel));
+    panel->close();
+    QWidget* introPage = f.IntroEdit->viewport();
+    const QPoint at = introPage->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, introPage->mapToGlobal(at));
+    QApplication::sendEvent(introPage, &click);
+    QVERIFY(WaitFor([&] { return QApplication::activePopupWidget() != nullptr; }));
+    QWidget* introMenu = QApplication::activePopupWidget();
+    QVERIFY(dark(introMenu));
+    introMenu->close();
+
+    // Back to a light scheme: the menu and the links are light again.
+    ReadingSettings paper;
+    paper.scheme = "paper";
+    ReadingComfort::Instance().Change(paper);
+    QVERIFY(w.ReaderMenu().palette().color(QPalette::Window).lightness() > 200);
+    QCOMPARE(f.InfoTickerLink->palette().color(QPalette::WindowText), QColor(0x1a, 0x4f, 0xa8));
   }
 
   void screensGoOnToTheNextChapterAndBackToThePreviousOnesEnd() {

@@ -1,7 +1,7 @@
 // The shelf's book actions on the real widgets against the in-process sample
 // site: "下载全书" (button, Ctrl+D) runs the book's download to the end and
 // the "离线" column then says the book is kept whole; "导出EPUB" writes the
-// file the question names; "导出TXT" writes UTF-8 unless the GBK file kind
+// file the question names, with the book's cover; "导出TXT" writes UTF-8 unless the GBK file kind
 // is chosen; the table's right-click menu offers the same three.
 #include <QApplication>
 #include <QFile>
@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
 #include "base/charset.h"
 #include "base/shared_state.h"
 #include "form_seam.h"
@@ -25,9 +27,11 @@
 #include "gui/reader/reader_window.h"
 #include "gui/shelf/shelf_window.h"
 #include "library/chapter_lists.h"
+#include "library/download_claims.h"
 #include "library/kept_chapters.h"
 #include "library/library_store.h"
 #include "library/reading_progress.h"
+#include "pages.h"
 #include "sample_site.h"
 #include "site_facts.h"
 #include "site_fixture.h"
@@ -145,7 +149,36 @@ class TestShelfDownloads : public QObject {
     QCOMPARE(OfflineCell(*shelf), U("已离线"));
   }
 
-  void exportEpubFromTheShelfWritesTheFile() {
+  // A download refused before it could count the chapters shows why, and no
+  // bar with a count it never had.
+  void aRefusedDownloadShowsNoCount_data() {
+    QTest::addColumn<bool>("otherProgram");  // another program holds the book's download
+    QTest::addColumn<QString>("said");       // what the window says, from the start
+    QTest::newRow("already downloading in another program") << true << U("这本书正在下载中");
+    QTest::newRow("no chapter list in the library") << false << U("书库中没有这本书的章节列表");
+  }
+  void aRefusedDownloadShowsNoCount() {
+    QFETCH(bool, otherProgram);
+    QFETCH(QString, said);
+    const BookKey key = Key(kLongBookId);
+    if (otherProgram) {
+      ReadFirstChapter();
+      DownloadOwner other;
+      other.pid = ::getppid();  // a program that is running
+      other.run = 1;
+      QCOMPARE(ClaimDownload(*ProgramLibrary(), key, other), ClaimAnswer::kClaimed);
+    }
+    StartBookDownload(key, U("书"), nullptr);
+    BookDownloadWindow* window = DownloadWindow();
+    QVERIFY(window != nullptr);
+    QVERIFY(WaitFor([&] { return !window->Running(); }, 60000));
+    QVERIFY2(window->findChild<QLabel*>("StateLabel")->text().startsWith(said),
+             qPrintable(window->findChild<QLabel*>("StateLabel")->text()));
+    auto* bar = window->findChild<QProgressBar*>("DownloadProgressBar");
+    QVERIFY(bar->isHidden());
+  }
+
+  void exportEpubFromTheShelfWritesTheFileWithItsCover() {
     ReadFirstChapter();
     QPointer<ShelfWindow> shelf = OpenShelf();
     QVERIFY(shelf);
@@ -158,6 +191,10 @@ class TestShelfDownloads : public QObject {
     const QByteArray bytes = FileBytes(epub);
     QVERIFY(bytes.startsWith("PK"));
     QVERIFY(bytes.contains("mimetypeapplication/epub+zip"));
+    // The picture is stored as it is, so its bytes are in the file.
+    const std::optional<sample_site::Book> book = fixture_->site().ServedBook(kLongBookId);
+    QVERIFY(book);
+    QVERIFY(bytes.contains(QByteArray::fromStdString(sample_site::BookCover(*book))));
   }
 
   void exportTxtIsUtf8UnlessGbkIsChosen_data() {

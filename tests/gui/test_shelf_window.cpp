@@ -8,6 +8,8 @@
 // on the site gives no negative count.
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -33,6 +35,7 @@
 #include "gui/shelf/open_shelf.h"
 #include "gui/shelf/shelf_window.h"
 #include "library/chapter_lists.h"
+#include "library/library_settings.h"
 #include "library/library_store.h"
 #include "library/reading_progress.h"
 #include "library/shelf_books.h"
@@ -138,6 +141,33 @@ class TestShelfWindow : public QObject {
     QVERIFY(OpenProgramLibrary().store);
     ProgramLibrary()->SetClock([seconds = std::make_shared<std::atomic<std::int64_t>>(
                                     1'700'000'000)] { return ++*seconds; });
+  }
+
+  // Three books on the shelf, read in this order (the clock moves a second
+  // a call): Alpha 10011, whose check failed, Bravo 10012 with five new
+  // chapters, Charlie 10013 with none. Every book was checked just now, so
+  // opening the shelf asks the site for nothing.
+  static void ShelveCheckedBooks() {
+    LibraryStore& library = *ProgramLibrary();
+    const struct {
+      int id;
+      const char* title;
+      int newChapters;  // -1: the check failed
+    } books[] = {{10011, "Alpha", -1}, {10012, "Bravo", 5}, {10013, "Charlie", 0}};
+    for (const auto& book : books) {
+      BookRecord record;
+      record.key = Key(book.id);
+      record.title = book.title;
+      record.author = "someone";
+      QVERIFY(NoteBookRead(library, record));
+      QVERIFY(StoreChapterList(library, record.key, Rows(10), ListSeenBy::kReader));
+      if (book.newChapters < 0) {
+        QVERIFY(RecordCheckFailure(library, record.key, "timeout"));
+      } else {
+        QVERIFY(
+            StoreChapterList(library, record.key, Rows(10 + book.newChapters), ListSeenBy::kCheck));
+      }
+    }
   }
 
  private slots:
@@ -331,28 +361,8 @@ class TestShelfWindow : public QObject {
     QFETCH(int, column);
     QFETCH(QStringList, titles);
     QFETCH(int, comboIndex);
-    LibraryStore& library = *ProgramLibrary();
-    // Read in this order (the clock moves a second a call); every book was
-    // checked just now, so opening the shelf asks the site for nothing.
-    const struct {
-      int id;
-      const char* title;
-      int newChapters;  // -1: the check failed
-    } books[] = {{10011, "Alpha", -1}, {10012, "Bravo", 5}, {10013, "Charlie", 0}};
-    for (const auto& book : books) {
-      BookRecord record;
-      record.key = Key(book.id);
-      record.title = book.title;
-      record.author = "someone";
-      QVERIFY(NoteBookRead(library, record));
-      QVERIFY(StoreChapterList(library, record.key, Rows(10), ListSeenBy::kReader));
-      if (book.newChapters < 0) {
-        QVERIFY(RecordCheckFailure(library, record.key, "timeout"));
-      } else {
-        QVERIFY(
-            StoreChapterList(library, record.key, Rows(10 + book.newChapters), ListSeenBy::kCheck));
-      }
-    }
+    ShelveCheckedBooks();
+    if (QTest::currentTestFailed()) return;
     fixture_->ClearRequestLog();
     ShelfWindow* shelf = OpenShelf(3);
     QVERIFY(shelf);
@@ -379,6 +389,33 @@ class TestShelfWindow : public QObject {
     // The rows keep their own cells when they move.
     QCOMPARE(Cell(*shelf, 10012, ShelfWindow::kNewChapters), U("5"));
     QCOMPARE(Cell(*shelf, 10011, ShelfWindow::kNewChapters), U("检查失败"));
+  }
+
+  // The line under the table counts the rows it stands under, says when a
+  // check failed, and says when the shelf has become empty.
+  void theStateLineFollowsTheRows() {
+    ShelveCheckedBooks();
+    if (QTest::currentTestFailed()) return;
+    ShelfWindow* shelf = OpenShelf(3);
+    QVERIFY(shelf);
+    QLabel* state = FormOf(*shelf).StateLabel;
+    QCOMPARE(state->text(), U("共 3 本书，1 本检查新章节失败"));
+    // Taking the failed book off leaves two books, both checked.
+    const struct {
+      int id;
+      const char* after;
+    } removals[] = {{10011, "共 2 本书，新章节已检查"},
+                    {10012, "共 1 本书，新章节已检查"},
+                    {10013, "书架上还没有书。"}};
+    for (const auto& removal : removals) {
+      FormOf(*shelf).ShelfTable->setCurrentCell(RowOf(*shelf, removal.id), 0);
+      SetNextYesNoAnswer(true);
+      shelf->RemoveSelectedBook();
+      QVERIFY(WaitFor([&] { return RowOf(*shelf, removal.id) < 0; }));
+      QCOMPARE(state->text(), U(removal.after));
+      QCOMPARE(FormOf(*shelf).ShelfTable->rowCount(),
+               static_cast<int>(ShelfBooks(*ProgramLibrary()).size()));
+    }
   }
 
   void aChapterListThatShrankCountsNoNewChapters() {
@@ -535,6 +572,63 @@ class TestShelfWindow : public QObject {
     QTest::mouseClick(FormOf(*shelf).ImportButton, Qt::LeftButton);
     QTest::qWait(100);
     QCOMPARE(fixture_->seam().Messages().size(), std::size_t(1));
+  }
+
+  // The file questions start in the folder chosen last, in a later run too
+  // (the library keeps it); the dialog itself is the one a user sees.
+  void theFileQuestionsStartWhereTheLastChoiceWas() {
+    ShelveCheckedBooks();
+    if (QTest::currentTestFailed()) return;
+    const QString chosen = fixture_->HomeDir() + "/chosen place";
+    QVERIFY(QDir().mkpath(chosen));
+    {
+      ShelfWindow* shelf = OpenShelf(3);
+      QVERIFY(shelf);
+      SetNextFileName(chosen + "/mine.json");
+      QTest::mouseClick(FormOf(*shelf).ExportButton, Qt::LeftButton);
+      QVERIFY(WaitFor([&] { return fixture_->seam().Messages().size() == 1; }));
+      shelf->close();
+    }
+    QVERIFY(WaitFor([&] {
+      const std::optional<GbkText> kept = FindSetting(*ProgramLibrary(), kFileFolderSetting);
+      return kept && QString::fromStdString(*kept) == chosen;
+    }));
+
+    // The next run: the library opened again by the main window's start.
+    CloseProgramLibrary();
+    MainWindow main;
+    QVERIFY(WaitFor([&] { return RememberedFileFolder() == chosen; }, 30000));
+    auto* shelf = new ShelfWindow;
+    shelf->show();
+    const bool listed = WaitFor([&] { return FormOf(*shelf).ShelfTable->rowCount() == 3; });
+    QVERIFY2(listed, qPrintable(FormOf(*shelf).StateLabel->text()));
+    const struct {
+      QPushButton* button;
+      QString file;  // the name the question suggests, "" for none
+    } questions[] = {{FormOf(*shelf).ExportButton, "tavelin-shelf.json"},
+                     {FormOf(*shelf).ImportButton, QString()}};
+    for (const auto& question : questions) {
+      // The dialog is answered (cancelled) once it is up.
+      QString shownFolder;
+      QStringList shownFiles;
+      std::function<void()> answer = [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+          auto* dialog = qobject_cast<QFileDialog*>(widget);
+          if (dialog && dialog->isVisible()) {
+            shownFolder = dialog->directory().absolutePath();
+            shownFiles = dialog->selectedFiles();
+            dialog->reject();
+            return;
+          }
+        }
+        QTimer::singleShot(50, answer);
+      };
+      QTimer::singleShot(0, answer);
+      QTest::mouseClick(question.button, Qt::LeftButton);
+      QCOMPARE(shownFolder, chosen);
+      if (!question.file.isEmpty())
+        QCOMPARE(shownFiles, QStringList({chosen + "/" + question.file}));
+    }
   }
 
   void withoutALibraryTheShelfSaysSo() {

@@ -4,8 +4,12 @@
 // kept chapter again, a cancel is final, and once downloaded the whole book
 // reads (and exports) from the store with the site gone.
 
+#include <sys/mount.h>
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -16,6 +20,7 @@
 #include "base/job.h"
 #include "library/book_download.h"
 #include "library/chapter_lists.h"
+#include "library/download_claims.h"
 #include "library/export_from_library.h"
 #include "library/kept_chapters.h"
 #include "library/new_chapter_check.h"
@@ -323,4 +328,113 @@ TEST_F(BookDownloadTest, WithoutAListOrAnAddressNothingIsFetched) {
   result = DownloadBook(*store_, noAddress, QuickOptions());
   EXPECT_NE(result.error, "");
   EXPECT_TRUE(site_.RequestLog().empty());
+}
+
+// The disk fills up in the middle of a download: the download stops at the
+// first chapter it cannot keep, says that the library could not be written
+// and why (never that another program took the book over), fetches nothing
+// again to retry a write, and goes on from there once there is room. The
+// library lives on a small tmpfs of the test's own; where mounting is not
+// allowed, a limit on file sizes (RLIMIT_FSIZE) stands in for the full disk.
+class FullDiskDownloadTest : public BookDownloadTest {
+ protected:
+  void SetUp() override {
+    BookDownloadTest::SetUp();
+    small_ = root_ + "/small-disk";
+    std::filesystem::create_directories(small_);
+    mounted_ = ::mount("tmpfs", small_.c_str(), "tmpfs", 0, "size=4m") == 0;
+  }
+  void TearDown() override {
+    RestoreRoom();
+    if (mounted_) ::umount(small_.c_str());
+    BookDownloadTest::TearDown();
+  }
+
+  // Leaves no room for the library to grow.
+  void TakeAllRoom() {
+    if (mounted_) {
+      std::ofstream filler(small_ + "/filler", std::ios::binary);
+      const std::string block(64 * 1024, 'f');
+      while (filler.write(block.data(), block.size())) {
+      }
+      return;
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &savedLimit_);
+    rlimit limit = savedLimit_;
+    limit.rlim_cur = std::filesystem::file_size(small_ + "/library/library.sqlite3-wal");
+    limit_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  void RestoreRoom() {
+    if (mounted_) std::filesystem::remove(small_ + "/filler");
+    if (limit_) ::setrlimit(RLIMIT_FSIZE, &savedLimit_);
+    limit_ = false;
+  }
+
+  std::string small_;
+  bool mounted_ = false;
+  bool limit_ = false;
+  rlimit savedLimit_{};
+};
+
+TEST_F(FullDiskDownloadTest, StopsNamingTheFailedWriteAndGoesOnWhenThereIsRoom) {
+  LibraryStore::OpenResult opened = LibraryStore::Open(small_ + "/library");
+  ASSERT_NE(opened.store, nullptr) << opened.error;
+  LibraryStore& store = *opened.store;
+  ASSERT_TRUE(CheckNewChapters(store, key_, listUrl_).ok);
+  ASSERT_TRUE(SaveChapterListAddress(store, key_, listUrl_));
+  BookDownloadOptions options = QuickOptions();
+  options.parallel = 1;
+  bool filled = false;
+  const BookDownloadResult stopped =
+      DownloadBook(store, key_, options, [&](const BookDownloadProgress& progress) {
+        if (progress.done >= 3 && !filled) {
+          filled = true;
+          TakeAllRoom();
+        }
+      });
+  ASSERT_TRUE(filled);
+  RestoreRoom();
+  EXPECT_NE(GbkToUtf8(stopped.error).find("无法写入书库"), std::string::npos)
+      << GbkToUtf8(stopped.error);
+  EXPECT_NE(GbkToUtf8(stopped.error).find(mounted_ ? "磁盘已满" : "文件超过了系统允许的大小"),
+            std::string::npos)
+      << GbkToUtf8(stopped.error);
+  EXPECT_EQ(GbkToUtf8(stopped.error).find("接手"), std::string::npos);
+  EXPECT_EQ(stopped.state, DownloadState::kPaused);
+  EXPECT_LT(stopped.done, stopped.total);
+  // No chapter was fetched twice to retry a write.
+  const std::multiset<std::string> first = ChapterRequests();
+  for (const std::string& path : first) EXPECT_EQ(first.count(path), 1u) << path;
+
+  const BookDownloadResult resumed = DownloadBook(store, key_, options);
+  EXPECT_EQ(resumed.error, "");
+  EXPECT_TRUE(resumed.complete());
+  EXPECT_EQ(resumed.done, resumed.total);
+  EXPECT_FALSE(FindDownloadClaim(store, key_).has_value());
+  // Only what was not kept was fetched again.
+  EXPECT_LE(ChapterRequests().size(), static_cast<std::size_t>(resumed.total) + 1);
+}
+
+// A chapter without a title is headed with its place in the book, also when
+// a chapter before it is missing from the export.
+TEST_F(BookDownloadTest, AnUntitledChapterAfterAMissingOneIsHeadedWithItsPlaceInTheBook) {
+  const std::vector<ChapterRow> stored = StoredChapterList(*store_, key_);
+  ASSERT_GE(stored.size(), 9u);
+  std::vector<ChapterRow> rows(stored.begin(), stored.begin() + 9);
+  rows[8].title.clear();
+  ASSERT_TRUE(StoreChapterList(*store_, key_, rows, ListSeenBy::kReader));
+  for (int index = 0; index < 9; ++index) {
+    if (index == 3) continue;
+    ASSERT_TRUE(KeepChapter(*store_, key_, rows[index].chapterId, rows[index].title, "text"));
+  }
+  ExportSource source;
+  GbkText error;
+  ASSERT_TRUE(LibraryExportSource(*store_, key_, source, nullptr, &error)) << error;
+  const std::string path = root_ + "/partly.txt";
+  ASSERT_TRUE(ExportBookTxt(source, path, TxtOptions{}, &error)) << error;
+  std::ifstream file(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\n第9章\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("第8章"), std::string::npos);
 }

@@ -4,9 +4,12 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <thread>
 #include <vector>
 
+#include "library/kept_chapters.h"
 #include "library/library_settings.h"
 #include "library/reading_progress.h"
 #include "library/shelf_books.h"
@@ -147,6 +150,228 @@ TEST_F(DamagedLibraryTest, ATruncatedDatabaseIsMovedAsideWithItsLogs) {
   const std::vector<std::string> aside = DamagedFiles(folder_);
   EXPECT_NE(std::find(aside.begin(), aside.end(), aside[0] + "-wal"), aside.end());
 }
+
+// Overwrites `bytes.size()` bytes of the file at `path` from `offset`.
+void Overwrite(const std::string& path, std::size_t offset, const std::string& bytes) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::uint32_t HeaderNumber(const std::string& header, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    value = (value << 8) | static_cast<unsigned char>(header[at + i]);
+  return value;
+}
+
+std::string BigEndian(std::uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+// A checkpoint writes the file's first page (with the new page count) before
+// the others: a file caught in the middle of one, by a program that starts
+// beside it or after a kill, is shorter than its header says while its log
+// still holds every page. SQLite reads such a file whole.
+class CheckpointLibraryTest : public LibraryTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(CheckpointLibraryTest, AFileInTheMiddleOfACheckpointIsReadWholeAndNeverMovedAside) {
+  const bool anotherConnectionOpen = GetParam();
+  // The schema in the file, the settings only in the log.
+  store_->WithDb([](SqliteDb& db) { return db.Execute("PRAGMA wal_checkpoint(TRUNCATE)"); });
+  for (int i = 0; i < 200; ++i)
+    ASSERT_TRUE(SaveSetting(*store_, "key" + std::to_string(i), std::string(300, 'v')));
+  const std::string file = ReadFile(DatabasePath());
+  const std::string log = ReadFile(DatabasePath() + "-wal");
+  ASSERT_GE(file.size(), 100u);
+  ASSERT_FALSE(log.empty());
+  // The header as the checkpoint writes it first: a page count far past the
+  // file's end, valid for the current change.
+  const std::uint32_t pageSize =
+      (static_cast<unsigned char>(file[16]) << 8) | static_cast<unsigned char>(file[17]);
+  const std::uint32_t pages = static_cast<std::uint32_t>(file.size() / pageSize) + 40;
+  std::string header = file.substr(0, 100);
+  header.replace(28, 4, BigEndian(pages));
+  header.replace(92, 4, header.substr(24, 4));
+  if (anotherConnectionOpen) {
+    Overwrite(DatabasePath(), 0, header);
+  } else {
+    // The writer was killed: its files as they were, without the -shm.
+    store_.reset();
+    WriteFile(DatabasePath(), header + file.substr(100));
+    WriteFile(DatabasePath() + "-wal", log);
+    fs::remove(DatabasePath() + "-shm");
+  }
+  ASSERT_LT(fs::file_size(DatabasePath()), std::uint64_t{pages} * pageSize);
+  ASSERT_EQ(HeaderNumber(ReadFile(DatabasePath()), 28), pages);
+
+  LibraryStore::OpenResult opened = LibraryStore::Open(folder_);
+  ASSERT_NE(opened.store, nullptr) << opened.error;
+  EXPECT_EQ(opened.warning, "");
+  EXPECT_TRUE(DamagedFiles(folder_).empty());
+  for (int i = 0; i < 200; ++i)
+    EXPECT_EQ(FindSetting(*opened.store, "key" + std::to_string(i)), std::string(300, 'v')) << i;
+  if (anotherConnectionOpen) {
+    // Both still work on one file.
+    ASSERT_TRUE(SaveSetting(*store_, "later", "1"));
+    EXPECT_EQ(FindSetting(*opened.store, "later"), "1");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledOrLive, CheckpointLibraryTest, testing::Bool());
+
+// A library with a shelf, progress, kept chapters and settings, written
+// through to the file; returns the file's page size.
+std::uint32_t FillAndCheckpoint(LibraryStore& store) {
+  for (int book = 0; book < 5; ++book) {
+    const BookKey key{"http://site", std::to_string(100 + book)};
+    BookRecord record;
+    record.key = key;
+    record.title = "书" + std::to_string(book);
+    EXPECT_TRUE(AddToShelf(store, record));
+    ReadingProgress progress;
+    progress.chapterId = "7";
+    progress.chapterIndex = book;
+    progress.fraction = 0.5;
+    EXPECT_TRUE(SaveProgress(store, key, progress));
+    for (int chapter = 0; chapter < 20; ++chapter)
+      EXPECT_TRUE(KeepChapter(store, key, std::to_string(chapter), "章",
+                              std::string(1500, static_cast<char>('a' + chapter))));
+  }
+  EXPECT_TRUE(SaveSetting(store, "font", "x"));
+  store.WithDb([](SqliteDb& db) { return db.Execute("PRAGMA wal_checkpoint(TRUNCATE)"); });
+  return static_cast<std::uint32_t>(
+      *store.WithDb([](SqliteDb& db) { return db.QueryInteger("PRAGMA page_size"); }));
+}
+
+std::int64_t RootPage(LibraryStore& store, const std::string& name) {
+  return *store.WithDb([&](SqliteDb& db) {
+    return db.QueryInteger("SELECT rootpage FROM sqlite_master WHERE name = '" + name + "'");
+  });
+}
+
+struct DamagedPageCase {
+  const char* name;
+  const char* object;  // whose root page is overwritten
+  int chaptersBack;
+  bool settingBack;
+};
+
+class DamagedPageTest : public LibraryTest, public testing::WithParamInterface<DamagedPageCase> {};
+
+TEST_P(DamagedPageTest, IsFoundAtOpenMovedAsideAndWhatCanBeReadComesBack) {
+  const DamagedPageCase& damage = GetParam();
+  const std::uint32_t pageSize = FillAndCheckpoint(*store_);
+  const std::int64_t page = RootPage(*store_, damage.object);
+  ASSERT_GT(page, 1);
+  store_.reset();
+  Overwrite(DatabasePath(), static_cast<std::size_t>(page - 1) * pageSize,
+            std::string(pageSize, '\x55'));
+
+  LibraryStore::OpenResult opened = LibraryStore::Open(folder_);
+  ASSERT_NE(opened.store, nullptr) << opened.error;
+  ASSERT_FALSE(DamagedFiles(folder_).empty());
+  EXPECT_NE(opened.warning.find(DamagedFiles(folder_)[0]), std::string::npos);
+  EXPECT_EQ(opened.salvaged.books, 5);
+  EXPECT_EQ(opened.salvaged.progress, 5);
+  EXPECT_EQ(opened.salvaged.chapters, damage.chaptersBack);
+  EXPECT_NE(opened.warning.find(std::to_string(damage.chaptersBack) + " 个已存章节"_gbk),
+            std::string::npos)
+      << opened.warning;
+  LibraryStore& store = *opened.store;
+  EXPECT_EQ(ShelfBooks(store).size(), 5u);
+  EXPECT_EQ(LoadProgress(store, {"http://site", "104"})->chapterIndex, 4);
+  EXPECT_EQ(KeptChapterCount(store, {"http://site", "103"}) * 5, damage.chaptersBack);
+  EXPECT_EQ(FindSetting(store, "font").has_value(), damage.settingBack);
+  EXPECT_EQ(store.CheckIntegrity(), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DamagedPageTest,
+                         testing::Values(DamagedPageCase{"KeptChapterIndex",
+                                                         "sqlite_autoindex_kept_chapters_1", 100,
+                                                         true},
+                                         DamagedPageCase{"SettingsTable", "settings", 100, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A page damaged while the library is open is met by the first statement
+// that reads it; the store says so, and the check a job runs finds it.
+TEST_F(LibraryTest, DamageMetByAStatementIsNoted) {
+  const std::uint32_t pageSize = FillAndCheckpoint(*store_);
+  const std::int64_t page = RootPage(*store_, "sqlite_autoindex_kept_chapters_1");
+  EXPECT_FALSE(store_->DamageSeen());
+  EXPECT_EQ(store_->CheckIntegrity(), true);
+  Overwrite(DatabasePath(), static_cast<std::size_t>(page - 1) * pageSize,
+            std::string(pageSize, '\x55'));
+  // The store's cache lets go of the pages it holds.
+  store_->WithDb([](SqliteDb& db) { return db.Execute("PRAGMA shrink_memory"); });
+  GbkText error;
+  EXPECT_FALSE(FindKeptChapter(*store_, {"http://site", "101"}, "3", &error).has_value());
+  EXPECT_NE(error, "");
+  EXPECT_TRUE(store_->DamageSeen());
+  EXPECT_EQ(store_->CheckIntegrity(), false);
+}
+
+// A damaged file that another connection has open stays where it is.
+TEST_F(LibraryTest, ADamagedFileInUseIsNotMovedAside) {
+  const std::uint32_t pageSize = FillAndCheckpoint(*store_);
+  Overwrite(DatabasePath(), static_cast<std::size_t>(RootPage(*store_, "settings") - 1) * pageSize,
+            std::string(pageSize, '\x55'));
+  LibraryStore::OpenResult opened = LibraryStore::Open(folder_);
+  EXPECT_EQ(opened.store, nullptr);
+  EXPECT_NE(opened.error, "");
+  EXPECT_TRUE(DamagedFiles(folder_).empty());
+  EXPECT_TRUE(fs::exists(DatabasePath()));
+}
+
+// Another program's lock: a write lock does not keep an open out (the schema
+// is current, so opening only reads); an exclusive lock held past the busy
+// time-out is waited out, and the open says that it waits.
+class LockedLibraryTest : public LibraryTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(LockedLibraryTest, AnotherProgramsLockIsWaitedOut) {
+  const bool exclusive = GetParam();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(DatabasePath().c_str(), &other), SQLITE_OK);
+  if (exclusive) {
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  }
+  store_.reset();
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; INSERT INTO settings VALUES (x'61', x'62')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  std::promise<void> waiting;
+  std::atomic<bool> told{false};
+  std::thread holder([&] {
+    if (exclusive) {
+      waiting.get_future().wait();
+      // Longer than any one statement waits for a lock.
+      std::this_thread::sleep_for(std::chrono::milliseconds(kLibraryBusyTimeoutMs + 500));
+      sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(other);
+    }
+  });
+  LibraryStore::OpenOptions options;
+  options.onWaiting = [&] {
+    told = true;
+    waiting.set_value();
+  };
+  LibraryStore::OpenResult opened = LibraryStore::Open(folder_, options);
+  holder.join();
+  EXPECT_EQ(told.load(), exclusive);
+  ASSERT_NE(opened.store, nullptr) << opened.error;
+  if (exclusive) {
+    EXPECT_EQ(FindSetting(*opened.store, "a"), "b");
+  } else {
+    EXPECT_EQ(FindSetting(*opened.store, "a"), std::nullopt);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(FindSetting(*opened.store, "a"), "b");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteOrExclusive, LockedLibraryTest, testing::Bool());
 
 TEST_F(LibraryTest, TwoStoresOnOneFileWriteAtOnce) {
   std::shared_ptr<LibraryStore> other = OpenStore();

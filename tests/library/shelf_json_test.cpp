@@ -122,6 +122,25 @@ TEST_F(LibraryTest, AMalformedShelfFileChangesNothing) {
       {"progress without time",
        file(
            R"({"site": "http://x", "id": "2", "progress": {"chapterId": "1", "chapterIndex": 1, "fraction": 0.5}})")},
+      // What cannot be stored as it is, or is no book id of the site.
+      {"a version between", R"({"format": "tavelin-shelf", "version": 1.5, "books": []})"},
+      {"version zero", R"({"format": "tavelin-shelf", "version": 0, "books": []})"},
+      {"a title outside GBK", file(R"({"site": "http://x", "id": "2", "title": "\ud83d\ude00"})")},
+      {"an author outside GBK", file(R"({"site": "http://x", "id": "2", "author": "Ω\u0e01"})")},
+      {"an id outside GBK", file(R"({"site": "http://x", "id": "2\ud83d\ude00"})")},
+      {"a zero byte in the id", file(R"({"site": "http://x", "id": "2\u00003"})")},
+      {"a zero byte in the chapter",
+       file(
+           R"({"site": "http://x", "id": "2", "progress": {"chapterId": "1\u0000", "chapterIndex": 1, "fraction": 0.5, "updatedAt": 1}})")},
+      {"an id that climbs out", file(R"({"site": "http://x", "id": "../x"})")},
+      {"an absolute path", file(R"({"site": "http://x", "id": "/abs/path"})")},
+      {"an id with a folder", file(R"({"site": "http://x", "id": "a/b"})")},
+      {"an id not digits", file(R"({"site": "http://x", "id": "12a"})")},
+      {"a negative time", file(R"({"site": "http://x", "id": "2", "addedAt": -5})")},
+      {"an absurd time", file(R"({"site": "http://x", "id": "2", "lastReadAt": 99999999999})")},
+      {"a negative progress time",
+       file(
+           R"({"site": "http://x", "id": "2", "progress": {"chapterId": "1", "chapterIndex": 1, "fraction": 0.5, "updatedAt": -1}})")},
   };
   for (const auto& c : cases) {
     GbkText error;
@@ -136,4 +155,21 @@ TEST_F(LibraryTest, AMalformedShelfFileChangesNothing) {
   ImportShelfJson(*store_, file(R"({"id": "2"})"), nullptr, &error);
   EXPECT_NE(GbkToUtf8(error).find("第 3 本书"), std::string::npos) << GbkToUtf8(error);
   EXPECT_FALSE(ImportShelfFile(*store_, root_ + "/missing.json", nullptr, &error));
+  // ... and what is wrong with it.
+  ImportShelfJson(*store_, file(R"({"site": "http://x", "id": "2", "title": "\ud83d\ude00"})"),
+                  nullptr, &error);
+  EXPECT_NE(GbkToUtf8(error).find("第 3 本书: title"), std::string::npos) << GbkToUtf8(error);
+}
+
+TEST_F(LibraryTest, AShelfFileOfVersionOnePointZeroIsImported) {
+  GbkText error;
+  int imported = 0;
+  EXPECT_TRUE(ImportShelfJson(
+      *store_,
+      R"({"format": "tavelin-shelf", "version": 1.0, "books": [{"site": "http://x", "id": "7", "title": "\u4e03"}]})",
+      &imported, &error))
+      << GbkToUtf8(error);
+  EXPECT_EQ(imported, 1);
+  ASSERT_TRUE(FindBook(*store_, {"http://x", "7"}).has_value());
+  EXPECT_EQ(FindBook(*store_, {"http://x", "7"})->title, "七"_gbk);
 }

@@ -1,8 +1,11 @@
 // The TXT export, compared with the sample book's own plain paragraphs.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +14,8 @@
 #include "base/gbk_literal.h"
 #include "base/job.h"
 #include "export_fixture.h"
+#include "library/library_store.h"
+#include "store/local_files.h"
 
 namespace {
 
@@ -134,3 +139,44 @@ TEST_F(ExportTxtTest, FailuresLeaveNoFileAndNoDraft) {
 }
 
 }  // namespace
+
+// An export killed in the middle leaves its draft beside the target; the
+// next export into the folder removes it, and never a user's file that only
+// looks like a draft.
+TEST_F(ExportTxtTest, TheDraftOfAKilledExportGoesWithTheNextExportAndNoUserFileDoes) {
+  // The record of drafts is kept in the library's folder.
+  ASSERT_TRUE(CreateFolderPath(LibraryFolder()));
+  for (const bool epub : {false, true}) {
+    SCOPED_TRACE(epub ? "EPUB" : "TXT");
+    const std::string folder = root_ + (epub ? "/epub" : "/txt");
+    std::filesystem::create_directories(folder);
+    const std::string mine = ".tv-abc123";
+    WriteFile(folder + "/" + mine, "mine");
+    const std::string target = folder + (epub ? "/book.epub" : "/book.txt");
+    auto exportBook = [&](const ExportSource& source) {
+      return epub ? ExportBookEpub(source, target) : ExportBookTxt(source, target, TxtOptions{});
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ExportSource source = SampleBookSource(catalogue_, book_, false);
+      const auto text = source.chapterText;
+      source.chapterText = [text](std::size_t index) -> std::optional<GbkText> {
+        if (index >= 4) ::_exit(0);  // killed halfway through
+        return text(index);
+      };
+      exportBook(source);
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::vector<std::string> left = FolderEntries(folder);
+    ASSERT_EQ(left.size(), 2u) << "the user's file and the killed export's draft";
+
+    ASSERT_TRUE(exportBook(SampleBookSource(catalogue_, book_, false)));
+    EXPECT_EQ(FolderEntries(folder),
+              (std::vector<std::string>{mine, epub ? "book.epub" : "book.txt"}));
+    EXPECT_EQ(ReadFile(folder + "/" + mine), "mine");
+  }
+}

@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "base/charset.h"
+#include "library/library_store.h"
+#include "library/shelf_books.h"
 #include "pages.h"
 #include "sample_site.h"
 #include "scrape/chapter_page.h"
@@ -60,8 +62,10 @@ class ScrapeTool : public ::testing::Test {
   // Runs the tool with `arguments` (already quoted for the shell).
   ToolRun Tool(const std::string& arguments) {
     const fs::path out = dir_ / "out", err = dir_ / "err";
-    const std::string command = std::string("'") + TAVELIN_SCRAPE_TOOL + "' " + arguments + " >'" +
-                                out.string() + "' 2>'" + err.string() + "'";
+    const std::string command =
+        (workDir_.empty() ? std::string() : "cd '" + workDir_.string() + "' && ") +
+        std::string("'") + TAVELIN_SCRAPE_TOOL + "' " + arguments + " >'" + out.string() + "' 2>'" +
+        err.string() + "'";
     const int status = std::system(command.c_str());
     ToolRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -78,6 +82,7 @@ class ScrapeTool : public ::testing::Test {
   }
 
   fs::path dir_;
+  fs::path workDir_;  // where the tool runs; the test's own folder when empty
 };
 
 const Catalogue& TestCatalogue() {
@@ -224,6 +229,57 @@ TEST_F(ScrapeTool, ErrorsAndExitCodes) {
   EXPECT_EQ(empty["page_number"], "");
 }
 
+TEST_F(ScrapeTool, HelpDescribesEveryCommandAndOptionWithItsDefault) {
+  struct Case {
+    const char* arguments;
+    std::vector<std::string> said;  // each somewhere in the help
+  };
+  const Case cases[] = {
+      {"--help",
+       {"ranking, category, search, info, chapters, chapter", "\n  page ", "\n  download BOOKID ",
+        "--site-url URL ", "(default: http://127.0.0.1:18080)", "--asset-url URL ",
+        "(default: file:///usr/share/tavelin/assets)", "--notice-url URL ", "-h, --help ",
+        "standard input", "Exit status"}},
+      {"download --help",
+       {"--site-url URL ", "(default: http://127.0.0.1:18080)", "--format FORMAT ",
+        "(default: txt)", "--output PATH ", "(default: BOOKID.txt or BOOKID.epub", "--library DIR ",
+        "(default: the reader's own", "--pause MS ", "(default: 600)", "-h, --help ",
+        "Exit status"}},
+      {"--pause 5 download 10003 --help", {"--pause MS ", "(default: 600)"}},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = Tool(c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << c.arguments;
+    EXPECT_EQ(run.err, "") << c.arguments;
+    for (const std::string& said : c.said)
+      EXPECT_NE(run.out.find(said), std::string::npos) << c.arguments << ": " << said;
+  }
+  // The download help is about download only.
+  EXPECT_EQ(Tool("download --help").out.find("--asset-url"), std::string::npos);
+}
+
+TEST_F(ScrapeTool, ABadDownloadCommandLineSaysWhatIsWrong) {
+  struct Case {
+    const char* arguments;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"download", "download needs a BOOKID"},
+      {"download abc def", "download takes one BOOKID, not 2: 'abc' 'def'"},
+      {"download 1 2 3", "download takes one BOOKID, not 3: '1' '2' '3'"},
+      {"--format pdf download 1", "--format must be txt or epub"},
+      {"--pause x download 1", "--pause needs milliseconds"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = Tool("--library '" + (dir_ / "library").string() + "' " + c.arguments);
+    EXPECT_EQ(run.exitCode, 2) << c.arguments;
+    EXPECT_EQ(run.out, "") << c.arguments;
+    EXPECT_EQ(run.err,
+              std::string("tavelin-scrape: ") + c.said + " (see tavelin-scrape download --help)\n")
+        << c.arguments;
+  }
+}
+
 }  // namespace
 
 // `download`: the whole book from the in-process site into a library of the
@@ -289,6 +345,36 @@ TEST_F(ScrapeToolDownload, TheSameSiteWrittenAnotherWayKeepsItsBook) {
   EXPECT_TRUE(ChapterRequests().empty());
 }
 
+TEST_F(ScrapeToolDownload, ADownloadedBookIsOnTheShelfWithItsTitleAndAuthor) {
+  const std::string epub = (dir_ / "book.epub").string();
+  const ToolRun run = Download("epub", epub);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // The cover the site serves is in the file (stored, so its bytes show).
+  EXPECT_NE(Slurp(epub).find(BookCover(book_)), std::string::npos);
+  {
+    const LibraryStore::OpenResult opened = LibraryStore::Open((dir_ / "library").string());
+    ASSERT_NE(opened.store, nullptr) << GbkToUtf8(opened.error);
+    const std::vector<BookRecord> shelf = ShelfBooks(*opened.store);
+    ASSERT_EQ(shelf.size(), 1u);
+    EXPECT_EQ(shelf[0].key.bookId, std::to_string(book_.id));
+    EXPECT_EQ(GbkToUtf8(shelf[0].title), GbkToUtf8(book_.title));
+    EXPECT_EQ(GbkToUtf8(shelf[0].author), GbkToUtf8(book_.author));
+    EXPECT_TRUE(shelf[0].onShelf);
+  }
+  // Without the site, the export still starts with the book's title and
+  // author from the library.
+  const std::string base = site_.BaseUrl();
+  site_.Stop();
+  const std::string txt = (dir_ / "book.txt").string();
+  const ToolRun offline =
+      Tool("--site-url '" + base + "' --library '" + (dir_ / "library").string() +
+           "' --pause 0 --output '" + txt + "' download " + std::to_string(book_.id));
+  ASSERT_EQ(offline.exitCode, 0) << offline.err;
+  const std::string text = Slurp(txt);
+  EXPECT_EQ(text.rfind(GbkToUtf8(book_.title) + "\n", 0), 0u) << text.substr(0, 200);
+  EXPECT_NE(text.find("作者：" + GbkToUtf8(book_.author)), std::string::npos);
+}
+
 TEST_F(ScrapeToolDownload, AChapterThatAlwaysFailsGivesAFailureAndIsListed) {
   const Chapter failing = site_.catalogue().ChapterAt(book_, 1);
   Misbehaviour broken;
@@ -323,4 +409,23 @@ TEST_F(ScrapeToolDownload, BadDownloadCommandLinesAreUsageErrors) {
     EXPECT_NE(run.err, "") << arguments;
   }
   EXPECT_TRUE(site_.RequestLog().empty());
+}
+
+// An id is the site's book number: one that would make a path or an address
+// of its own is refused before anything is asked of the site or written.
+TEST_F(ScrapeToolDownload, AHostileBookIdIsRefused) {
+  workDir_ = dir_ / "work";
+  fs::create_directories(workDir_);
+  const std::string absolute = (dir_ / "abs" / "path").string();
+  for (const std::string& id : {std::string("../x"), absolute, std::string("a/b"), std::string(""),
+                                std::string("12a"), std::string("1 2")}) {
+    const ToolRun run = Tool("--site-url '" + site_.BaseUrl() + "' --library '" +
+                             (dir_ / "library").string() + "' --pause 0 download '" + id + "'");
+    EXPECT_EQ(run.exitCode, 2) << id;
+    EXPECT_NE(run.err.find("BOOKID"), std::string::npos) << id << ": " << run.err;
+  }
+  EXPECT_TRUE(site_.RequestLog().empty());
+  EXPECT_FALSE(fs::exists(dir_ / "x.txt"));
+  EXPECT_TRUE(fs::is_empty(workDir_));
+  EXPECT_FALSE(fs::exists(absolute + ".txt"));
 }

@@ -10,6 +10,7 @@
 #include "library/chapter_lists.h"
 #include "library/export_from_library.h"
 #include "library/new_chapter_check.h"
+#include "library/shelf_books.h"
 #include "library/site_identity.h"
 #include "net/http_read_file.h"
 #include "net/page_fetch.h"
@@ -27,7 +28,12 @@ std::string U(const GbkText& text) {
 int RunDownloadCommand(const DownloadCommandOptions& options, std::ostream& out,
                        std::ostream& err) {
   const GbkText folder = options.libraryFolder.empty() ? LibraryFolder() : options.libraryFolder;
-  const LibraryStore::OpenResult opened = LibraryStore::Open(folder);
+  LibraryStore::OpenOptions openOptions;
+  openOptions.onWaiting = [&err] {
+    err << "tavelin-scrape: the library is in use by another program; waiting for it\n"
+        << std::flush;
+  };
+  const LibraryStore::OpenResult opened = LibraryStore::Open(folder, openOptions);
   if (!opened.store) {
     err << "tavelin-scrape: cannot open the library: " << U(opened.error) << "\n";
     return 1;
@@ -42,6 +48,17 @@ int RunDownloadCommand(const DownloadCommandOptions& options, std::ostream& out,
   BookInfo info;
   if (infoPage.ok()) info = ScrapeBookInfoPage(infoPage.page, options.siteUrl);
   if (!info.chapterListUrl.empty()) {
+    // A downloaded book is a book of the library like one the reader
+    // downloads: recorded with its title, author and cover, and on the shelf,
+    // so that a later export without the site still has its facts.
+    BookRecord record;
+    record.key = key;
+    record.title = DecodeCharacterReferences(info.title);
+    record.author = DecodeCharacterReferences(info.author);
+    record.coverUrl = info.coverUrl;
+    GbkText recordError;
+    if (!AddToShelf(store, record, &recordError))
+      err << "tavelin-scrape: cannot record the book: " << U(recordError) << "\n";
     SaveChapterListAddress(store, key, info.chapterListUrl);
     const ChapterCheckOutcome list = CheckNewChapters(store, key, info.chapterListUrl);
     if (!list.ok)

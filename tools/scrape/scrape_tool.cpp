@@ -15,6 +15,7 @@
 #include "base/command_line.h"
 #include "base/default_addresses.h"
 #include "download_command.h"
+#include "library/book_id.h"
 #include "scrape/book_info_page.h"
 #include "scrape/chapter_list_page.h"
 #include "scrape/chapter_page.h"
@@ -34,6 +35,73 @@ constexpr const char* kUsage =
 
 // Where an installed reader keeps its reading assets.
 constexpr const char* kDefaultAssetUrl = "file:///usr/share/tavelin/assets";
+
+// `--help`: every command and option with its default.
+std::string Help() {
+  return std::string(kUsage) +
+         "\n"
+         "\n"
+         "Reads a saved page of the novel site and prints what the reader takes from it, as\n"
+         "UTF-8 JSON; or downloads a whole book into the library and exports it.\n"
+         "\n"
+         "Commands:\n"
+         "  ranking, category, search, info, chapters, chapter\n"
+         "                    print the fields of a saved page of that kind as JSON\n"
+         "  page              print the reading page the reader makes of a saved chapter\n"
+         "                    page, as GBK bytes (not JSON)\n"
+         "  download BOOKID   download the whole book into the library and export it\n"
+         "                    (tavelin-scrape download --help)\n"
+         "\n"
+         "FILE is the saved page; \"-\" or none reads standard input.\n"
+         "\n"
+         "Options:\n"
+         "  --site-url URL    the novel site; info makes the page's addresses absolute\n"
+         "                    with it (default: " +
+         std::string(kDefaultSiteUrl) +
+         ")\n"
+         "  --asset-url URL   where a reading page (page) finds its style sheet and script\n"
+         "                    (default: " +
+         kDefaultAssetUrl +
+         ")\n"
+         "  --notice-url URL  the notice server a reading page (page) names\n"
+         "                    (default: " +
+         std::string(kDefaultNoticeUrl) +
+         ")\n"
+         "  -h, --help        show this text\n"
+         "\n"
+         "Exit status: 0 on success, 1 when FILE cannot be read, 2 for a bad command line.\n";
+}
+
+// `download --help`.
+std::string DownloadHelp() {
+  return "usage: tavelin-scrape [--site-url URL] [--format txt|epub] [--output PATH] "
+         "[--library DIR] [--pause MS] download BOOKID\n"
+         "\n"
+         "Downloads every chapter of book BOOKID that the library does not keep yet (two\n"
+         "requests at a time, each failing chapter tried three times), records the book\n"
+         "and puts it on the shelf, then exports what the library keeps. A second run\n"
+         "fetches only what the first did not get; without the site it exports from the\n"
+         "kept list.\n"
+         "\n"
+         "Options:\n"
+         "  --site-url URL    the novel site (default: " +
+         std::string(kDefaultSiteUrl) +
+         ")\n"
+         "  --format FORMAT   txt or epub (default: txt)\n"
+         "  --output PATH     the file written (default: BOOKID.txt or BOOKID.epub in the\n"
+         "                    current folder)\n"
+         "  --library DIR     the library (default: the reader's own,\n"
+         "                    $XDG_DATA_HOME/tavelin-library, else\n"
+         "                    ~/.local/share/tavelin-library)\n"
+         "  --pause MS        milliseconds each worker waits after a request (default: " +
+         std::to_string(DownloadCommandOptions().pauseMs) +
+         ")\n"
+         "  -h, --help        show this text\n"
+         "\n"
+         "On a terminal a progress line counts the chapters. Exit status: 0 when every\n"
+         "chapter is in the file; 1 when some are missing (listed on standard error) or\n"
+         "the file cannot be written; 2 for a bad command line.\n";
+}
 
 const CommandLineRules& ToolRules() {
   static const CommandLineRules rules{
@@ -159,14 +227,26 @@ std::optional<GbkText> ReadPage(const std::string& file, std::istream& in) {
 // The download command's options, or nullopt with a message in `error`.
 std::optional<DownloadCommandOptions> DownloadOptions(const CommandLine& line, std::ostream& err,
                                                       std::string& error) {
-  if (line.positionals.size() != 2 || line.positionals[1].empty()) {
+  if (line.positionals.size() < 2 || line.positionals[1].empty()) {
     error = "download needs a BOOKID";
+    return std::nullopt;
+  }
+  if (line.positionals.size() > 2) {
+    error = "download takes one BOOKID, not " + std::to_string(line.positionals.size() - 1) + ":";
+    for (std::size_t i = 1; i < line.positionals.size(); ++i)
+      error += " '" + line.positionals[i] + "'";
     return std::nullopt;
   }
   DownloadCommandOptions options;
   options.siteUrl = line.Value("--site-url").value_or(std::string(kDefaultSiteUrl));
   while (!options.siteUrl.empty() && options.siteUrl.back() == '/') options.siteUrl.pop_back();
   options.bookId = line.positionals[1];
+  // The id goes into the site's address and the output file's name: only the
+  // site's book numbers are taken.
+  if (!IsBookId(options.bookId)) {
+    error = "BOOKID must be the site's book number (digits only), not \"" + options.bookId + "\"";
+    return std::nullopt;
+  }
   options.format = line.Value("--format").value_or("txt");
   if (options.format != "txt" && options.format != "epub") {
     error = "--format must be txt or epub";
@@ -192,15 +272,17 @@ std::optional<DownloadCommandOptions> DownloadOptions(const CommandLine& line, s
 int RunScrapeTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err) {
   const CommandLine line = ParseCommandLine(args, ToolRules());
+  const bool downloadCommand =
+      line.ok() && !line.positionals.empty() && line.positionals[0] == "download";
   if (line.ok() && line.Has("--help")) {
-    out << kUsage << "\n";
+    out << (downloadCommand ? DownloadHelp() : Help());
     return 0;
   }
   std::string error = line.error;
-  if (line.ok() && !line.positionals.empty() && line.positionals[0] == "download") {
+  if (downloadCommand) {
     const std::optional<DownloadCommandOptions> download = DownloadOptions(line, err, error);
     if (!download) {
-      err << "tavelin-scrape: " << error << " (" << kUsage << ")\n";
+      err << "tavelin-scrape: " << error << " (see tavelin-scrape download --help)\n";
       return 2;
     }
     return RunDownloadCommand(*download, out, err);

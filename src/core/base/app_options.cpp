@@ -1,5 +1,6 @@
 #include "base/app_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -78,23 +79,26 @@ bool IsAsciiLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The host and port part of an http or https address: a host name or IPv4
-// address (letters, digits, ".", "-", "_") or an IPv6 address in brackets,
-// then ":" and a port from 1 to 65535 when there is a colon.
-bool IsHostAndPort(std::string_view authority) {
+// What is wrong with the host and port part of an http or https address, or
+// "" when nothing is: a host name or IPv4 address (letters, digits, ".", "-",
+// "_") or an IPv6 address in brackets, then ":" and a port from 1 to 65535
+// when there is a colon.
+std::string HostAndPortFault(std::string_view authority) {
   std::string_view host = authority;
   std::string_view port;
   bool hasPort = false;
   if (authority.starts_with('[')) {
     const std::size_t close = authority.find(']');
-    if (close == std::string_view::npos || close == 1) return false;
+    if (close == std::string_view::npos) return "no ']' after the IPv6 address";
+    if (close == 1) return "an empty IPv6 address";
     for (const char c : authority.substr(1, close - 1)) {
-      if (!IsDigit(c) && !IsAsciiLetter(c) && c != ':' && c != '.' && c != '%') return false;
+      if (!IsDigit(c) && !IsAsciiLetter(c) && c != ':' && c != '.' && c != '%')
+        return std::string("'") + c + "' in the IPv6 address";
     }
     host = {};
     const std::string_view rest = authority.substr(close + 1);
     if (!rest.empty()) {
-      if (rest.front() != ':') return false;
+      if (rest.front() != ':') return "something other than a port after the IPv6 address";
       hasPort = true;
       port = rest.substr(1);
     }
@@ -105,44 +109,54 @@ bool IsHostAndPort(std::string_view authority) {
       host = authority.substr(0, colon);
       port = authority.substr(colon + 1);
     }
-    if (host.empty()) return false;
+    if (host.empty()) return "no host";
     for (const char c : host) {
-      if (!IsDigit(c) && !IsAsciiLetter(c) && c != '.' && c != '-' && c != '_') return false;
+      if (!IsDigit(c) && !IsAsciiLetter(c) && c != '.' && c != '-' && c != '_')
+        return std::string("'") + c + "' in the host name";
     }
   }
-  if (!hasPort) return true;
-  if (port.empty() || port.size() > 5) return false;
-  int number = 0;
+  if (!hasPort) return "";
+  if (port.empty()) return "no port after ':'";
   for (const char c : port) {
-    if (!IsDigit(c)) return false;
-    number = number * 10 + (c - '0');
+    if (!IsDigit(c)) return "port '" + std::string(port) + "' is not a number";
   }
-  return number >= 1 && number <= 65535;
+  std::string_view digits = port;
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  int number = 0;
+  if (digits.size() <= 5)
+    for (const char c : digits) number = number * 10 + (c - '0');
+  if (digits.size() > 5 || number < 1 || number > 65535)
+    return "port " + std::string(digits) + " is outside 1–65535";
+  return "";
 }
 
-// Whether `url` (trailing slashes already removed) is an address the reader
-// can use: "http://" or "https://" (any letter case) with a host, or, when
-// `fileScheme`, "file://" with an absolute path; never a blank or a control
-// byte anywhere. The scheme is written in lower case on success.
-bool IsUsableAddress(std::string& url, bool fileScheme) {
+// What is wrong with `url` as an address the reader can use, or "" when
+// nothing is: "http://" or "https://" (any letter case) with a host, or,
+// when `fileScheme`, "file://" with an absolute path; never a blank or a
+// control byte anywhere. The scheme is written in lower case when nothing is
+// wrong.
+std::string AddressFault(std::string& url, bool fileScheme) {
   for (const char c : url) {
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return "a blank or a control character";
   }
   const std::size_t colon = url.find("://");
-  if (colon == std::string::npos) return false;
+  if (colon == std::string::npos) return "it does not start with a scheme such as http://";
   std::string scheme = url.substr(0, colon);
   for (char& c : scheme) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   const std::string_view rest = std::string_view(url).substr(colon + 3);
-  bool usable = false;
+  std::string fault;
   if (scheme == "http" || scheme == "https") {
-    usable = IsHostAndPort(rest.substr(0, rest.find_first_of("/?#")));
+    fault = HostAndPortFault(rest.substr(0, rest.find_first_of("/?#")));
   } else if (scheme == "file" && fileScheme) {
-    usable = rest.size() > 1 && rest.front() == '/';
+    if (rest.size() <= 1 || rest.front() != '/') fault = "a file address needs an absolute path";
+  } else {
+    fault = "the scheme '" + scheme + "' is not " +
+            (fileScheme ? "file, http or https" : "http or https");
   }
-  if (usable) url.replace(0, colon, scheme);
-  return usable;
+  if (fault.empty()) url.replace(0, colon, scheme);
+  return fault;
 }
 
 // A value as it may be shown in a one-line complaint.
@@ -185,10 +199,10 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
   Address* const addresses[] = {&site, &notice, &asset};
 
   // What the configuration file says; of a key given twice, the last line
-  // counts, as with an option given twice.
+  // counts, as with an option given twice. What it says wrong is told once,
+  // in line order, each as "tavelin: FILE:LINE: what".
   const ConfigFile file = ReadConfigFile();
-  for (const std::string& complaint : file.text.complaints)
-    err << "tavelin: " << file.path << ": " << complaint << std::endl;
+  std::vector<ConfigComplaint> complaints = file.text.complaints;
   std::map<std::string_view, const ConfigEntry*> fromFile;
   for (const ConfigEntry& entry : file.text.entries) {
     bool known = false;
@@ -197,9 +211,29 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
     if (known) {
       fromFile[entry.key] = &entry;
     } else {
-      err << "tavelin: " << file.path << ":" << entry.line << ": unknown key '" << Shown(entry.key)
-          << "' left out" << std::endl;
+      complaints.push_back({entry.line, "unknown key '" + Shown(entry.key) + "' left out"});
     }
+  }
+  AppOptions options;
+  if (fromFile.contains("boss-key")) {
+    const ConfigEntry& entry = *fromFile["boss-key"];
+    std::string value = entry.value;
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (value == "off") {
+      options.bossKey = false;
+    } else if (value != "shift+z") {
+      // A key the reader cannot take is said, and the usual key kept.
+      complaints.push_back({entry.line, "boss-key '" + Shown(entry.value) +
+                                            "' is neither Shift+Z nor off; Shift+Z is used"});
+    }
+  }
+  std::stable_sort(
+      complaints.begin(), complaints.end(),
+      [](const ConfigComplaint& a, const ConfigComplaint& b) { return a.line < b.line; });
+  for (const ConfigComplaint& complaint : complaints) {
+    err << "tavelin: " << file.path;
+    if (complaint.line > 0) err << ":" << complaint.line;
+    err << ": " << complaint.text << std::endl;
   }
 
   // The command line first, then the environment, then the file; an empty
@@ -222,29 +256,22 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
   // would only show failed loads and never say why.
   for (Address* address : addresses) {
     const std::string given = address->value;
-    address->value = WithoutTrailingSlash(address->value);
-    if (address->value.empty() && given.empty()) continue;
-    if (IsUsableAddress(address->value, address->fileScheme)) continue;
+    if (given.empty()) continue;
+    // Checked with its trailing slashes ("http://" has no host), kept
+    // without them.
+    std::string checked = given;
+    const std::string fault = AddressFault(checked, address->fileScheme);
+    if (fault.empty()) {
+      address->value = WithoutTrailingSlash(checked);
+      continue;
+    }
     err << "tavelin: " << address->origin << ": '" << Shown(given) << "' is not "
         << (address->fileScheme ? "a file, http or https address" : "an http or https address")
-        << " (see --help)" << std::endl;
+        << ": " << Shown(fault) << " (see --help)" << std::endl;
     *exitCode = 2;
     return std::nullopt;
   }
 
-  AppOptions options;
-  if (fromFile.contains("boss-key")) {
-    const ConfigEntry& entry = *fromFile["boss-key"];
-    std::string value = entry.value;
-    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (value == "off") {
-      options.bossKey = false;
-    } else if (value != "shift+z") {
-      // A key the reader cannot take is said, and the usual key kept.
-      err << "tavelin: " << file.path << ":" << entry.line << ": boss-key '" << Shown(entry.value)
-          << "' is neither Shift+Z nor off; Shift+Z is used" << std::endl;
-    }
-  }
   // With no site address anywhere, the built-in sample site: a first run
   // opens a reader that works.
   options.demo = line.Has("--demo") || site.value.empty();

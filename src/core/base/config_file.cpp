@@ -54,14 +54,12 @@ ConfigText ParseConfigText(std::string_view text) {
     if (line.empty() || line.front() == '#') continue;
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) {
-      result.complaints.push_back("line " + std::to_string(number) + ": no '=' in '" + Shown(line) +
-                                  "'");
+      result.complaints.push_back({number, "no '=' in '" + Shown(line) + "'"});
       continue;
     }
     const std::string_view key = Trimmed(line.substr(0, eq));
     if (key.empty()) {
-      result.complaints.push_back("line " + std::to_string(number) + ": no key in '" + Shown(line) +
-                                  "'");
+      result.complaints.push_back({number, "no key in '" + Shown(line) + "'"});
       continue;
     }
     result.entries.push_back({number, std::string(key), std::string(Trimmed(line.substr(eq + 1)))});
@@ -86,20 +84,20 @@ ConfigFile ReadConfigFile() {
   struct stat info {};
   if (::stat(file.path.c_str(), &info) != 0) {
     if (errno != ENOENT && errno != ENOTDIR)
-      file.text.complaints.push_back(std::string("cannot read it: ") + std::strerror(errno));
+      file.text.complaints.push_back({0, std::string("cannot read it: ") + std::strerror(errno)});
     return file;
   }
   if (!S_ISREG(info.st_mode)) {
-    file.text.complaints.emplace_back("cannot read it: not a regular file");
+    file.text.complaints.push_back({0, "cannot read it: not a regular file"});
     return file;
   }
   if (info.st_size > kLargestConfigFile) {
-    file.text.complaints.emplace_back("left unread: larger than 64 KiB");
+    file.text.complaints.push_back({0, "left unread: larger than 64 KiB"});
     return file;
   }
   FILE* stream = std::fopen(file.path.c_str(), "rb");
   if (stream == nullptr) {
-    file.text.complaints.push_back(std::string("cannot read it: ") + std::strerror(errno));
+    file.text.complaints.push_back({0, std::string("cannot read it: ") + std::strerror(errno)});
     return file;
   }
   std::string content;
@@ -111,7 +109,7 @@ ConfigFile ReadConfigFile() {
   const bool failed = std::ferror(stream) != 0;
   std::fclose(stream);
   if (failed) {
-    file.text.complaints.emplace_back("cannot read it: a read error");
+    file.text.complaints.push_back({0, "cannot read it: a read error"});
     return file;
   }
   file.text = ParseConfigText(content);

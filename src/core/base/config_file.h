@@ -22,10 +22,16 @@ struct ConfigEntry {
   std::string value;
 };
 
+// Something about the file that the reader says and goes on without.
+struct ConfigComplaint {
+  int line = 0;      // counted from 1; 0 for the file as a whole
+  std::string text;  // "no '=' in 'site'"
+};
+
 struct ConfigText {
   std::vector<ConfigEntry> entries;  // in file order; a key may come twice
-  // One line each about what was left out: "line 3: no '=' in 'site'".
-  std::vector<std::string> complaints;
+  // What was left out, in line order.
+  std::vector<ConfigComplaint> complaints;
 };
 
 // Cuts the text of a configuration file into its entries.

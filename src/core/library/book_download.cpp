@@ -94,8 +94,9 @@ class ClaimHeld {
   ClaimAnswer answer() const { return answer_; }
   const DownloadClaim& holder() const { return holder_; }
   const GbkText& error() const { return error_; }
-  // False once another program has taken the claim over.
-  bool Renew() { return RenewDownloadClaim(store_, key_, owner_); }
+  // False once another program has taken the claim over, or when the
+  // library could not be written (`error` then says why).
+  bool Renew(GbkText* error) { return RenewDownloadClaim(store_, key_, owner_, error); }
 
  private:
   LibraryStore& store_;
@@ -149,7 +150,14 @@ BookDownloadResult DownloadBook(
   for (const ChapterRow& row : rows) {
     if (row.volume) continue;
     ++result.total;
-    if (FindKeptChapter(store, key, row.chapterId)) {
+    // A look-up that fails is an error, not a chapter to fetch again.
+    GbkText lookUpError;
+    const bool keptBefore = FindKeptChapter(store, key, row.chapterId, &lookUpError).has_value();
+    if (!lookUpError.empty()) {
+      result.error = lookUpError;
+      return result;
+    }
+    if (keptBefore) {
       ++result.done;
     } else {
       wanted.push_back({static_cast<std::size_t>(result.total - 1), row.chapterId, row.title});
@@ -192,11 +200,20 @@ BookDownloadResult DownloadBook(
   }
 
   std::atomic<std::size_t> next{0};
+  // The first failure to write the library: the download stops, since every
+  // further chapter would be fetched only to be lost.
+  GbkText writeFailure;
+  std::atomic<bool> writeFailed{false};
+  auto noteWriteFailure = [&](const GbkText& reason) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (writeFailed.exchange(true)) return;
+    writeFailure = reason;
+  };
   const int attempts = std::max(options.attempts, 1);
   // Each worker is a job of its own, so that a stop reaches its transfer.
   auto work = [&] {
     for (;;) {
-      if (StopRequested()) return;
+      if (StopRequested() || writeFailed) return;
       const std::size_t index = next++;
       if (index >= wanted.size()) return;
       const Wanted& chapter = wanted[index];
@@ -209,9 +226,15 @@ BookDownloadResult DownloadBook(
         if (fetch.stopped || StopRequested()) return;
         const GbkText text = fetch.ok() ? ScrapeChapterText(fetch.page) : GbkText();
         reason = !fetch.ok() ? fetch.failure : "页面中没有章节内容"_gbk;
-        kept = !text.empty() &&
-               KeepChapter(store, key, chapter.chapterId, chapter.title, text, &reason);
-        if (kept) {
+        if (!text.empty()) {
+          // The chapter came: a failure now is the library's, and fetching
+          // the chapter again would not mend it.
+          GbkText keepError;
+          if (!KeepChapter(store, key, chapter.chapterId, chapter.title, text, &keepError)) {
+            noteWriteFailure(keepError);
+            return;
+          }
+          kept = true;
           ClearChapterFailure(store, key, chapter.chapterId);
         } else {
           RecordChapterFailure(store, key, chapter.chapterId, reason);
@@ -238,15 +261,23 @@ BookDownloadResult DownloadBook(
   for (int i = 0; i < workers; ++i) jobs.push_back(StartJob(work));
   SteadyClock::time_point renewAt = SteadyClock::now();
   bool claimLost = false;
+  GbkText renewError;
   for (;;) {
     const bool allDone = std::all_of(jobs.begin(), jobs.end(),
                                      [](const JobHandle& job) { return job.WaitFinished(50); });
     if (allDone) break;
     if (!claimLost && SteadyClock::now() >= renewAt) {
       renewAt = SteadyClock::now() + std::chrono::seconds(kDownloadClaimRenewSeconds);
-      claimLost = !claim.Renew();
+      renewError.clear();
+      if (!claim.Renew(&renewError)) {
+        if (renewError.empty()) {
+          claimLost = true;
+        } else {
+          noteWriteFailure(renewError);
+        }
+      }
     }
-    if (StopRequested() || claimLost)
+    if (StopRequested() || claimLost || writeFailed)
       for (const JobHandle& job : jobs) job.RequestStop();
   }
 
@@ -258,6 +289,14 @@ BookDownloadResult DownloadBook(
     // record is its to write now.
     result.state = DownloadState::kPaused;
     result.error = "这本书的下载已被另一个程序接手"_gbk;
+    return result;
+  }
+  if (writeFailed) {
+    // Stopped cleanly: what was kept stays, and the download goes on from
+    // there once the library can be written again.
+    result.state = DownloadState::kPaused;
+    result.error = "无法写入书库，下载已停止："_gbk + writeFailure;
+    saveRecord(result.state);
     return result;
   }
   if (StopRequested()) {

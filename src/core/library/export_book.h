@@ -35,6 +35,10 @@ struct ExportListEntry {
   Kind kind = Kind::kChapter;
   GbkText chapterId;  // chapters: the chapter's number on the site
   GbkText title;      // as the chapter list page has it (may hold markup)
+  // Chapters: the place in the book's whole list, from 1, for the heading of
+  // a chapter without a title when not every chapter is exported (0: the
+  // place among the exported ones).
+  std::size_t place = 0;
 };
 
 struct ExportSource {

@@ -33,7 +33,9 @@ bool HasChapters(const std::vector<ExportListEntry>& entries) {
 GbkText EntryHeading(const ExportListEntry& entry, std::size_t ordinal) {
   GbkText heading = PlainTitle(entry.title);
   if (!heading.empty()) return heading;
-  return "第"_gbk + NumberToText(static_cast<long long>(ordinal)) +
+  const std::size_t number =
+      entry.kind == ExportListEntry::Kind::kChapter && entry.place > 0 ? entry.place : ordinal;
+  return "第"_gbk + NumberToText(static_cast<long long>(number)) +
          (entry.kind == ExportListEntry::Kind::kVolume ? "卷"_gbk : "章"_gbk);
 }
 

@@ -20,8 +20,9 @@ GbkText ExportMissingChapterReason(const GbkText& heading);
 bool HasChapters(const std::vector<ExportListEntry>& entries);
 
 // The heading of a list entry: its title as plain text, or, when that is
-// empty, "第<n>章" (chapters; `ordinal` counts them from 1) or "第<n>卷"
-// (volumes, counted the same way).
+// empty, "第<n>章" (chapters: the entry's place in the book when it has
+// one, else `ordinal`, counting them from 1) or "第<n>卷" (volumes, counted
+// the same way).
 GbkText EntryHeading(const ExportListEntry& entry, std::size_t ordinal);
 
 // The book's title as plain text, "未命名" when that is empty.

@@ -24,6 +24,7 @@
 #include "base/job.h"
 #include "library/export_book.h"
 #include "library/export_common.h"
+#include "library/export_drafts.h"
 #include "store/local_files.h"
 
 namespace {
@@ -544,8 +545,11 @@ bool AddText(zip_t* archive, const char* name, std::deque<std::string>& texts, s
 
 bool ExportBookEpub(const ExportSource& source, std::string_view path, GbkText* error) {
   if (!HasChapters(source.entries)) return ExportFailed(error, ExportNoChaptersReason());
+  // Drafts that an export killed earlier left behind go first.
+  SweepExportDrafts();
   WholeFileDraft draft(path);
   if (!draft.IsOpen()) return ExportFailed(error, ExportCannotWriteReason(path));
+  const ExportDraftRecord recorded(draft.DraftPath());
 
   BookFiles files;
   files.identifier = ExportBookIdentifier(source.book);

@@ -41,6 +41,7 @@ bool LibraryExportSource(LibraryStore& store, const BookKey& key, ExportSource& 
     chapter.kind = ExportListEntry::Kind::kChapter;
     chapter.chapterId = row.chapterId;
     chapter.title = row.title;
+    chapter.place = static_cast<std::size_t>(tally.chapters);
     source.entries.push_back(std::move(chapter));
   }
   if (counts != nullptr) *counts = tally;

@@ -5,6 +5,7 @@
 #include "base/job.h"
 #include "library/export_book.h"
 #include "library/export_common.h"
+#include "library/export_drafts.h"
 #include "store/local_files.h"
 
 namespace {
@@ -23,8 +24,11 @@ std::string InFileForm(const GbkText& text, const TxtOptions& options) {
 bool ExportBookTxt(const ExportSource& source, std::string_view path, const TxtOptions& options,
                    GbkText* error) {
   if (!HasChapters(source.entries)) return ExportFailed(error, ExportNoChaptersReason());
+  // Drafts that an export killed earlier left behind go first.
+  SweepExportDrafts();
   WholeFileDraft draft(path);
   if (!draft.IsOpen()) return ExportFailed(error, ExportCannotWriteReason(path));
+  const ExportDraftRecord recorded(draft.DraftPath());
 
   GbkText head = BookTitle(source.book) + "\n";
   const GbkText author = PlainTitle(source.book.author);

@@ -1,12 +1,18 @@
 #include "library/library_store.h"
 
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <limits>
+#include <map>
 #include <vector>
 
 #include "base/gbk_literal.h"
@@ -98,32 +104,47 @@ std::int64_t SystemNow() {
       .count();
 }
 
-std::uint32_t BigEndian32(const unsigned char* bytes) {
-  return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-         (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+// The library files that stores of this process have open now, by path: a
+// file one of them uses is never moved aside.
+std::mutex openPathsMutex;
+std::map<std::string, int>& OpenPaths() {
+  static std::map<std::string, int> paths;
+  return paths;
 }
 
-// Whether the file at `path` is plainly not a whole database, judged from
-// its 100-byte header without opening it: a file that is not empty but has
-// no SQLite header, or one shorter than the page count its header gives.
-// A missing or empty file is not damaged (SQLite makes a new database).
-bool HeaderSaysDamaged(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || info.st_size == 0) return false;
-  std::ifstream file(path, std::ios::binary);
-  unsigned char header[100] = {};
-  file.read(reinterpret_cast<char*>(header), sizeof header);
-  if (file.gcount() < static_cast<std::streamsize>(sizeof header)) return true;
-  static constexpr char kMagic[] = "SQLite format 3";  // with its zero byte: 16 bytes
-  if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return true;
-  std::uint32_t pageSize = (std::uint32_t{header[16]} << 8) | header[17];
-  if (pageSize == 1) pageSize = 65536;
-  const std::uint32_t changeCounter = BigEndian32(header + 24);
-  const std::uint32_t pages = BigEndian32(header + 28);
-  const std::uint32_t validFor = BigEndian32(header + 92);
-  // The page count is to be trusted only when written by the same change.
-  if (pages == 0 || changeCounter != validFor) return false;
-  return static_cast<std::uint64_t>(info.st_size) < static_cast<std::uint64_t>(pages) * pageSize;
+void NotePathOpen(const std::string& path, int change) {
+  std::lock_guard<std::mutex> lock(openPathsMutex);
+  if ((OpenPaths()[path] += change) <= 0) OpenPaths().erase(path);
+}
+
+// Whether another process holds one of SQLite's locks in `file` within
+// [start, start + length). F_GETLK only reports other processes' locks.
+bool LockedByAnotherProcess(const std::string& file, off_t start, off_t length) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = start;
+  probe.l_len = length;
+  const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return locked;
+}
+
+// Whether any connection, in this process or another, may be using the
+// database at `path`: a store of this process has it open, or another
+// process holds a lock in the database file's lock bytes or in the -shm
+// file's (every WAL connection keeps a read lock there while it is open).
+bool InUse(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> lock(openPathsMutex);
+    if (OpenPaths().count(path) > 0) return true;
+  }
+  constexpr off_t kLockBytes = 0x40000000;  // SQLite's pending, reserved and shared bytes
+  constexpr off_t kShmLocks = 120;          // the -shm file's lock bytes, with the DMS byte
+  return LockedByAnotherProcess(path, kLockBytes, 512) ||
+         LockedByAnotherProcess(path + "-shm", kShmLocks, 9);
 }
 
 GbkText DateStamp() {
@@ -157,28 +178,49 @@ GbkText NewerVersionText(std::int64_t version) {
          "版；书库没有打开，文件保持原样。"_gbk;
 }
 
-enum class OpenOutcome { kOpen, kDamaged, kFailed };
+enum class OpenOutcome { kOpen, kDamaged, kBusy, kFailed };
 
-// Opens the connection and brings the schema up to date.
-OpenOutcome OpenAndMigrate(SqliteDb& db, const GbkText& path, GbkText* error) {
+// "ok" from PRAGMA quick_check, or its first complaint ("" when the check
+// itself could not run; the connection's error says why).
+std::string QuickCheck(SqliteDb& db) {
+  Statement statement(db, "PRAGMA quick_check");
+  return statement.Step() ? statement.Bytes(0) : std::string();
+}
+
+// Opens the connection and brings the schema up to date. A file whose
+// schema is current is only read: opening takes no write lock then, so a
+// program holding one does not keep this one out. `check` runs SQLite's
+// quick check of every page.
+OpenOutcome OpenAndMigrate(SqliteDb& db, const GbkText& path, bool check, GbkText* error) {
   auto fail = [&]() {
     const bool damaged = db.LastFailureWasDamage();
+    const bool busy = db.LastFailureWasBusy();
     *error = "书库无法打开: "_gbk + db.ErrorText();
     db.Close();
-    return damaged ? OpenOutcome::kDamaged : OpenOutcome::kFailed;
+    return damaged ? OpenOutcome::kDamaged : busy ? OpenOutcome::kBusy : OpenOutcome::kFailed;
   };
   if (!db.Open(path)) return fail();
-  db.SetBusyTimeout(kLibraryBusyTimeoutMs);
+  db.SetBusyTimeout(kLibraryOpenWaitStepMs);
   // Reading the schema makes SQLite look at the file; a file that is not a
   // database fails here.
   if (!db.QueryInteger("SELECT count(*) FROM sqlite_master")) return fail();
-  const auto mode = [&] {
-    Statement statement(db, "PRAGMA journal_mode=WAL");
+  auto journalMode = [&](const char* sql) {
+    Statement statement(db, sql);
     return statement.Step() ? statement.Bytes(0) : std::string();
-  }();
+  };
+  std::string mode = journalMode("PRAGMA journal_mode");
+  if (mode != "wal") mode = journalMode("PRAGMA journal_mode=WAL");
   if (mode != "wal") return fail();
   if (!db.Execute("PRAGMA synchronous=NORMAL")) return fail();
+  const auto current = db.QueryInteger("PRAGMA user_version");
+  if (!current) return fail();
+  if (*current > kLibrarySchemaVersion) {
+    *error = NewerVersionText(*current);
+    db.Close();
+    return OpenOutcome::kFailed;
+  }
   for (const SchemaStep& step : kSchemaSteps) {
+    if (*current >= step.version) continue;
     Transaction transaction(db);
     if (!transaction.ok()) return fail();
     // Read inside the transaction: another program may have migrated the
@@ -195,7 +237,104 @@ OpenOutcome OpenAndMigrate(SqliteDb& db, const GbkText& path, GbkText* error) {
         !db.Execute("PRAGMA user_version=" + std::to_string(step.version)) || !transaction.Commit())
       return fail();
   }
+  if (check) {
+    const std::string verdict = QuickCheck(db);
+    if (verdict.empty()) return fail();
+    if (verdict != "ok") {
+      db.NoteError(SQLITE_CORRUPT, verdict);
+      return fail();
+    }
+  }
+  db.SetBusyTimeout(kLibraryBusyTimeoutMs);
   return OpenOutcome::kOpen;
+}
+
+// The tables whose rows are worth saving from a damaged file, in the order
+// they are copied; a claim of a running download is not among them.
+constexpr const char* kSalvagedTables[] = {
+    "books",         "progress",  "chapter_rows",      "chapter_checks",
+    "kept_chapters", "downloads", "download_failures", "settings"};
+
+// Copies what SQLite can still read of `table` in `from` into `to`, row by
+// row in rowid order: a row, or a run of rows, that cannot be read is skipped
+// (further each time it fails again) and the copy goes on after it. Returns
+// how many rows were copied.
+std::int64_t SalvageTable(sqlite3* from, sqlite3* to, const std::string& table) {
+  std::int64_t copied = 0;
+  std::int64_t after = std::numeric_limits<std::int64_t>::min();
+  std::int64_t skip = 1;
+  for (int restarts = 0; restarts < 200; ++restarts) {
+    sqlite3_stmt* read = nullptr;
+    const std::string select =
+        "SELECT rowid, * FROM " + table + " NOT INDEXED WHERE rowid > ?1 ORDER BY rowid";
+    if (sqlite3_prepare_v2(from, select.c_str(), -1, &read, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(read);
+      return copied;
+    }
+    sqlite3_bind_int64(read, 1, after);
+    const int columns = sqlite3_column_count(read) - 1;
+    std::string insert = "INSERT OR IGNORE INTO " + table + " VALUES (";
+    for (int i = 0; i < columns; ++i) insert += i == 0 ? "?" : ",?";
+    insert += ")";
+    sqlite3_stmt* write = nullptr;
+    if (sqlite3_prepare_v2(to, insert.c_str(), -1, &write, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(read);
+      sqlite3_finalize(write);
+      return copied;
+    }
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(read)) == SQLITE_ROW) {
+      after = sqlite3_column_int64(read, 0);
+      skip = 1;
+      for (int i = 0; i < columns; ++i)
+        sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i + 1));
+      if (sqlite3_step(write) == SQLITE_DONE && sqlite3_changes(to) > 0) ++copied;
+      sqlite3_reset(write);
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    if (code == SQLITE_DONE || after == std::numeric_limits<std::int64_t>::max()) break;
+    // Past the part that failed to read.
+    after = after > std::numeric_limits<std::int64_t>::max() - skip
+                ? std::numeric_limits<std::int64_t>::max()
+            : after == std::numeric_limits<std::int64_t>::min() ? 0
+                                                                : after + skip;
+    skip = std::min<std::int64_t>(skip * 4, std::int64_t{1} << 40);
+  }
+  return copied;
+}
+
+// Copies what can be read from the damaged file `aside` (with its -wal)
+// into the new library `to`. The old file is only read: no checkpoint of
+// its log on close.
+LibrarySalvage SalvageFrom(const GbkText& aside, SqliteDb& to) {
+  LibrarySalvage counts;
+  sqlite3* from = nullptr;
+  if (sqlite3_open_v2(aside.c_str(), &from, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(from);
+    return counts;
+  }
+  sqlite3_db_config(from, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_exec(from, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+  Transaction transaction(to);
+  for (const char* table : kSalvagedTables) {
+    const std::int64_t copied = SalvageTable(from, to.handle(), table);
+    const std::string name = table;
+    if (name == "books") counts.books = copied;
+    if (name == "progress") counts.progress = copied;
+    if (name == "kept_chapters") counts.chapters = copied;
+    counts.rows += copied;
+  }
+  transaction.Commit();
+  sqlite3_close_v2(from);
+  return counts;
+}
+
+GbkText SalvageText(const LibrarySalvage& counts) {
+  if (counts.rows == 0) return "旧书库中没有能读出的内容。"_gbk;
+  return "从旧书库中救回了 "_gbk + std::to_string(counts.books) + " 本书、"_gbk +
+         std::to_string(counts.progress) + " 条阅读进度、"_gbk + std::to_string(counts.chapters) +
+         " 个已存章节。"_gbk;
 }
 
 std::mutex programLibraryMutex;
@@ -203,38 +342,86 @@ std::shared_ptr<LibraryStore> programLibrary;
 
 }  // namespace
 
-LibraryStore::~LibraryStore() = default;
+LibraryStore::~LibraryStore() {
+  db_.Close();
+  if (!path_.empty()) NotePathOpen(path_, -1);
+}
 
-LibraryStore::OpenResult LibraryStore::Open(const GbkText& folder) {
+LibraryStore::OpenResult LibraryStore::Open(const GbkText& folder, const OpenOptions& options) {
   OpenResult result;
   if (folder.empty() || !CreateFolderPath(folder, 0700)) {
     result.error = "无法建立书库文件夹 "_gbk + folder;
     return result;
   }
   std::shared_ptr<LibraryStore> store(new LibraryStore());
-  store->path_ = folder + "/" + kFileName;
-  auto moveAside = [&]() {
-    const GbkText aside = MoveAside(store->path_);
-    if (aside.empty()) {
-      result.error = "书库文件已损坏，且无法移到一旁: "_gbk + store->path_;
-      return false;
+  const GbkText path = folder + "/" + kFileName;
+  struct stat info {};
+  const bool check = options.thoroughCheck ||
+                     (::stat(path.c_str(), &info) == 0 &&
+                      static_cast<std::uint64_t>(info.st_size) <= kLibraryCheckAtOpenBytes);
+  // Opens, waiting while another program keeps the file locked.
+  bool told = false;
+  auto openWaiting = [&](bool checkNow, GbkText* error) {
+    for (;;) {
+      const OpenOutcome outcome = OpenAndMigrate(store->db_, path, checkNow, error);
+      if (outcome != OpenOutcome::kBusy) return outcome;
+      if (options.stopWaiting && options.stopWaiting()) return OpenOutcome::kFailed;
+      if (!told && options.onWaiting) options.onWaiting();
+      told = true;
     }
-    result.warning = "书库文件已损坏，已移到 "_gbk + aside + "，并新建了一个空书库。"_gbk;
-    return true;
   };
-  if (HeaderSaysDamaged(store->path_) && !moveAside()) return result;
   GbkText error;
-  OpenOutcome outcome = OpenAndMigrate(store->db_, store->path_, &error);
-  if (outcome == OpenOutcome::kDamaged && result.warning.empty()) {
-    if (!moveAside()) return result;
-    outcome = OpenAndMigrate(store->db_, store->path_, &error);
+  OpenOutcome outcome = openWaiting(check, &error);
+  if (outcome == OpenOutcome::kDamaged) {
+    // Damage is what SQLite itself reports. The file is moved aside only
+    // when no connection anywhere may be using it.
+    if (InUse(path)) {
+      result.error = "书库文件已损坏，但另一个程序正在使用它，所以没有移开: "_gbk + path;
+      return result;
+    }
+    const GbkText aside = MoveAside(path);
+    if (aside.empty()) {
+      result.error = "书库文件已损坏，且无法移到一旁: "_gbk + path;
+      return result;
+    }
+    outcome = openWaiting(false, &error);
+    if (outcome == OpenOutcome::kOpen) {
+      result.salvaged = SalvageFrom(aside, store->db_);
+      result.warning = "书库文件已损坏，已移到 "_gbk + aside + "，并新建了书库；"_gbk +
+                       SalvageText(result.salvaged);
+    }
   }
   if (outcome != OpenOutcome::kOpen) {
     result.error = error;
     return result;
   }
+  store->path_ = path;
+  NotePathOpen(path, +1);
   result.store = std::move(store);
   return result;
+}
+
+std::optional<bool> LibraryStore::CheckIntegrity(GbkText* error) {
+  // A connection of its own, so that the store's other callers are not held
+  // up while a large file is read through.
+  SqliteDb db;
+  if (!db.Open(path_)) {
+    NoteLibraryError(db, error);
+    return std::nullopt;
+  }
+  db.SetBusyTimeout(kLibraryBusyTimeoutMs);
+  const std::string verdict = QuickCheck(db);
+  if (verdict.empty()) {
+    if (db.LastFailureWasDamage()) return false;
+    NoteLibraryError(db, error);
+    return std::nullopt;
+  }
+  if (verdict != "ok" && error != nullptr) *error = "书库文件已损坏: "_gbk + verdict;
+  return verdict == "ok";
+}
+
+bool LibraryStore::DamageSeen() const {
+  return db_.DamageSeen();
 }
 
 std::int64_t LibraryStore::Now() const {
@@ -251,10 +438,59 @@ GbkText LibraryFolder() {
   return (data.back() == '/' ? data : data + "/") + "tavelin-library";
 }
 
-LibraryStore::OpenResult OpenProgramLibrary() {
-  LibraryStore::OpenResult result = LibraryStore::Open(LibraryFolder());
+namespace {
+std::atomic<bool> programLibraryWaiting{false};
+}  // namespace
+
+LibraryStore::OpenResult OpenProgramLibrary(const LibraryStore::OpenOptions& given) {
+  LibraryStore::OpenOptions options = given;
+  options.onWaiting = [&given] {
+    programLibraryWaiting = true;
+    if (given.onWaiting) given.onWaiting();
+  };
+  struct WaitEnds {
+    ~WaitEnds() { programLibraryWaiting = false; }
+  } waitEnds;
+  {
+    // The old store lets go of the file first, so that a damaged one can be
+    // moved aside.
+    std::lock_guard<std::mutex> lock(programLibraryMutex);
+    programLibrary.reset();
+  }
+  LibraryStore::OpenResult result = LibraryStore::Open(LibraryFolder(), options);
   std::lock_guard<std::mutex> lock(programLibraryMutex);
   programLibrary = result.store;
+  return result;
+}
+
+bool ProgramLibraryWaiting() {
+  return programLibraryWaiting;
+}
+
+LibraryStore::OpenResult RecoverProgramLibraryIfDamaged(bool checkLarge) {
+  LibraryStore::OpenResult result;
+  {
+    std::shared_ptr<LibraryStore> store = ProgramLibrary();
+    if (!store) return result;
+    struct stat info {};
+    const bool large = ::stat(store->path().c_str(), &info) == 0 &&
+                       static_cast<std::uint64_t>(info.st_size) > kLibraryCheckAtOpenBytes;
+    const bool damaged =
+        store->DamageSeen() || (checkLarge && large && store->CheckIntegrity() == false);
+    if (!damaged) {
+      result.store = std::move(store);
+      return result;
+    }
+  }
+  LibraryStore::OpenOptions options;
+  options.thoroughCheck = true;
+  result = OpenProgramLibrary(options);
+  if (!result.store) {
+    // Still in use here or elsewhere: go on with the file as it is.
+    const GbkText why = result.error;
+    result = OpenProgramLibrary();
+    result.warning = why;
+  }
   return result;
 }
 
@@ -268,6 +504,46 @@ void CloseProgramLibrary() {
   programLibrary.reset();
 }
 
+namespace {
+
+// The failure in the user's words, from the system's error or SQLite's.
+GbkText LibraryFailureWords(const SqliteDb& db) {
+  switch (db.SystemErrno()) {
+    case ENOSPC:
+    case EDQUOT:
+      return "磁盘已满"_gbk;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+      return "书库所在的文件夹或文件是只读的"_gbk;
+    case EFBIG:
+      return "文件超过了系统允许的大小"_gbk;
+    default:
+      break;
+  }
+  switch (db.ErrorCode()) {
+    case SQLITE_FULL:
+      return "磁盘已满"_gbk;
+    case SQLITE_READONLY:
+      return "书库是只读的"_gbk;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return "书库文件已损坏"_gbk;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "书库正被另一个程序占用"_gbk;
+    case SQLITE_IOERR:
+      return "读写磁盘出错"_gbk;
+    default:
+      return GbkText();
+  }
+}
+
+}  // namespace
+
 void NoteLibraryError(const SqliteDb& db, GbkText* error) {
-  if (error != nullptr) *error = "书库操作失败: "_gbk + db.ErrorText();
+  if (error == nullptr) return;
+  const GbkText words = LibraryFailureWords(db);
+  *error = "书库操作失败: "_gbk + (words.empty() ? GbkText() : words + "（"_gbk) + db.ErrorText() +
+           (words.empty() ? GbkText() : "）"_gbk);
 }

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "base/gbk_text.h"
@@ -45,31 +46,72 @@ struct BookKey {
 };
 
 inline constexpr int kLibraryBusyTimeoutMs = 5000;
+// While opening, how long one attempt waits for another program's lock before
+// the open says it is waiting (and goes on waiting).
+inline constexpr int kLibraryOpenWaitStepMs = 1000;
+// A file up to this size gets SQLite's quick check of every page while it is
+// opened; a larger one is checked by CheckIntegrity from a job afterwards.
+inline constexpr std::uint64_t kLibraryCheckAtOpenBytes = 64u << 20;
 // The schema version this program writes (PRAGMA user_version).
 inline constexpr int kLibrarySchemaVersion = 3;
 
 using LibraryClock = std::function<std::int64_t()>;
+
+struct LibraryOpenOptions {
+  // Called once when another program keeps the file locked and the open
+  // waits for it (the open goes on waiting until the file is free).
+  std::function<void()> onWaiting;
+  // Polled while waiting; true gives up (the open then fails).
+  std::function<bool()> stopWaiting;
+  // Runs the quick check of every page whatever the file's size.
+  bool thoroughCheck = false;
+};
+
+// What was copied from a damaged file into the new library.
+struct LibrarySalvage {
+  std::int64_t books = 0;     // rows of the shelf (books)
+  std::int64_t progress = 0;  // reading progress rows
+  std::int64_t chapters = 0;  // kept chapters
+  std::int64_t rows = 0;      // all rows copied, of every table
+};
 
 class LibraryStore final {
  public:
   struct OpenResult {
     std::shared_ptr<LibraryStore> store;  // null when the library could not be opened
     GbkText error;                        // why there is no store ("" when there is one)
-    GbkText warning;  // set when a damaged file was moved aside and a new one made
+    GbkText warning;          // set when a damaged file was moved aside and a new one made
+    LibrarySalvage salvaged;  // what came back from the damaged file
   };
+  using OpenOptions = LibraryOpenOptions;
 
   // Opens `folder`/library.sqlite3, creating the folder and the file when
-  // missing, and brings the schema up to kLibrarySchemaVersion.
-  //  - A file that is not a database or is damaged (wrong header, shorter
-  //    than its header says, or SQLite reports it corrupt while opening) is
-  //    renamed aside with its -wal and -shm files, to
+  // missing, and brings the schema up to kLibrarySchemaVersion (a file whose
+  // schema is current is only read: opening takes no write lock).
+  //  - Damage is only what SQLite itself reports under its own locks: a file
+  //    that is not a database, or one that fails SQLite's quick check (run
+  //    here for files up to kLibraryCheckAtOpenBytes). Such a file is renamed
+  //    aside with its -wal and -shm files, to
   //    library.sqlite3.damaged-YYYYMMDD-HHMMSS (-wal, -shm after that), a new
-  //    empty library is made, and `warning` says so in the user's words.
+  //    library is made, what SQLite can still read of the old one is copied
+  //    into it row by row (`salvaged`), and `warning` says so in the user's
+  //    words. A file that any other connection may be using (a store of
+  //    this process, a lock of another process) is never renamed: no store,
+  //    `error` says why.
   //  - A file written by a newer program (a higher schema version) is
   //    refused and left untouched: no store, `error` says why.
-  //  - A folder that cannot be made, or a file that stays locked past the
-  //    busy time-out, gives no store and the reason.
-  static OpenResult Open(const GbkText& folder);
+  //  - A file that another program keeps locked is waited for (onWaiting
+  //    tells once) until it is free or stopWaiting says to give up.
+  //  - A folder that cannot be made gives no store and the reason.
+  static OpenResult Open(const GbkText& folder, const OpenOptions& options = {});
+
+  // SQLite's quick check of every page, on a connection of its own (for a
+  // job after the first window: it reads the whole file). True when the
+  // file is sound, false when it is damaged (`error` says how), nothing when
+  // the check could not run.
+  std::optional<bool> CheckIntegrity(GbkText* error = nullptr);
+  // Whether a call on the store has met SQLite's report of a damaged file.
+  bool DamageSeen() const;
 
   LibraryStore(const LibraryStore&) = delete;
   LibraryStore& operator=(const LibraryStore&) = delete;
@@ -106,13 +148,22 @@ GbkText LibraryFolder();
 
 // The program's one library. OpenProgramLibrary opens LibraryFolder() (at
 // start, from a job: it may wait for a lock) and keeps the store for
-// ProgramLibrary(); it returns the open result, whose warning or error the
-// window shows. Opening again replaces the store; jobs that hold the old one
-// keep it until they let go.
-LibraryStore::OpenResult OpenProgramLibrary();
+// ProgramLibrary() (letting go of the old store first); it returns the open result, whose warning
+// or error the window shows. Opening again replaces the store; jobs that hold the old one keep it
+// until they let go.
+LibraryStore::OpenResult OpenProgramLibrary(const LibraryStore::OpenOptions& options = {});
 // The store, or null when it is not open (the program then reads without a
 // library). Hold the pointer for the length of a job, not longer.
 std::shared_ptr<LibraryStore> ProgramLibrary();
+// Whether OpenProgramLibrary is waiting for another program's lock now.
+bool ProgramLibraryWaiting();
+// When the program's library is damaged (a call met SQLite's report of
+// damage, or, with `checkLarge`, a file too large to be checked at open
+// fails CheckIntegrity), opens it again with the thorough check, so that it
+// is moved aside and what can be read is saved, as at start. The result's
+// warning says what happened ("" and the same store when it is sound); its
+// store is null only when no library could be opened at all.
+LibraryStore::OpenResult RecoverProgramLibraryIfDamaged(bool checkLarge);
 void CloseProgramLibrary();
 
 // A failure text for a store call: the connection's message, in GBK (SQLite's

@@ -7,6 +7,7 @@
 
 #include "base/charset.h"
 #include "base/gbk_literal.h"
+#include "library/book_id.h"
 #include "library/site_identity.h"
 #include "store/local_files.h"
 
@@ -20,6 +21,18 @@ constexpr std::string_view kFormatName = "tavelin-shelf";
 constexpr int kFormatVersion = 2;
 // A shelf file is small; anything far larger is not one.
 constexpr std::size_t kMaxShelfFileBytes = 32u << 20;
+// Times are seconds since 1970; anything past 2100-01-01 is not a real one.
+constexpr std::int64_t kLatestTime = 4'102'444'800;
+
+// The text as GBK, or nothing when GBK cannot hold it as it is (a character
+// outside GBK, a zero byte): stored changed, two different ids could become
+// one.
+std::optional<GbkText> ExactGbk(const std::string& utf8) {
+  if (utf8.find('\0') != std::string::npos) return std::nullopt;
+  GbkText gbk = Utf8ToGbk(utf8);
+  if (GbkToUtf8(gbk) != utf8) return std::nullopt;
+  return gbk;
+}
 
 struct ShelfEntry {
   GbkText site, bookId, title, author, cover;
@@ -49,11 +62,17 @@ bool ReadEntry(const Json& book, ShelfEntry& entry, std::string& problem) {
       problem = std::string(name) + " 应为文字";
       return false;
     }
-    if (required && found->get_ref<const std::string&>().empty()) {
+    const std::string& value = found->get_ref<const std::string&>();
+    if (required && value.empty()) {
       problem = std::string(name) + " 不能为空";
       return false;
     }
-    out = Utf8ToGbk(found->get_ref<const std::string&>());
+    const std::optional<GbkText> gbk = ExactGbk(value);
+    if (!gbk) {
+      problem = std::string(name) + " 含有无法原样保存的字符（GBK 以外的字符或零字节）";
+      return false;
+    }
+    out = *gbk;
     return true;
   };
   auto integer = [&](const Json& object, const char* name, std::int64_t& out, bool required) {
@@ -67,6 +86,10 @@ bool ReadEntry(const Json& book, ShelfEntry& entry, std::string& problem) {
       return false;
     }
     out = found->get<std::int64_t>();
+    if (std::string_view(name).ends_with("At") && (out < 0 || out > kLatestTime)) {
+      problem = std::string(name) + " 不是有效的时间";
+      return false;
+    }
     return true;
   };
   if (!text(book, "site", entry.site, true) || !text(book, "id", entry.bookId, true) ||
@@ -74,6 +97,10 @@ bool ReadEntry(const Json& book, ShelfEntry& entry, std::string& problem) {
       !text(book, "cover", entry.cover, false) || !integer(book, "addedAt", entry.addedAt, false) ||
       !integer(book, "lastReadAt", entry.lastReadAt, false))
     return false;
+  if (!IsBookId(entry.bookId)) {
+    problem = "id 应为书号（只含数字）";
+    return false;
+  }
   if (const auto shelf = book.find("onShelf"); shelf != book.end()) {
     if (!shelf->is_boolean()) {
       problem = "onShelf 应为 true 或 false";
@@ -121,12 +148,16 @@ std::optional<std::vector<ShelfEntry>> ParseShelf(std::string_view text, GbkText
   if (format == document.end() || *format != kFormatName)
     return refuse("format 不是 tavelin-shelf");
   const auto version = document.find("version");
-  if (version == document.end() || !version->is_number_integer()) return refuse("缺少 version");
-  if (version->get<std::int64_t>() > kFormatVersion)
-    return refuse("version " + std::to_string(version->get<std::int64_t>()) + " 比本程序的新");
+  if (version == document.end()) return refuse("缺少 version");
+  // 1 and 1.0 are the same number.
+  if (!version->is_number() || version->get<double>() != std::floor(version->get<double>()) ||
+      version->get<double>() < 1)
+    return refuse("version 应为正整数");
+  if (version->get<double>() > kFormatVersion)
+    return refuse("version " + version->dump() + " 比本程序的新");
   const auto books = document.find("books");
   if (books == document.end() || !books->is_array()) return refuse("books 应为数组");
-  const bool addressesOfTheMoment = version->get<std::int64_t>() < 2;
+  const bool addressesOfTheMoment = version->get<double>() < 2;
   std::vector<ShelfEntry> entries;
   entries.reserve(books->size());
   for (std::size_t i = 0; i < books->size(); ++i) {

@@ -10,6 +10,8 @@ bool SqliteDb::Open(const std::string& path) {
   Close();
   error_.clear();
   errorCode_ = SQLITE_OK;
+  systemErrno_ = 0;
+  damageSeen_ = false;
   sqlite3* db = nullptr;
   // FULLMUTEX: the connection itself stays sound even if a caller forgets
   // the store's lock; the store serialises its use anyway.
@@ -38,6 +40,12 @@ void SqliteDb::NoteError(int code) {
 void SqliteDb::NoteError(int code, std::string text) {
   errorCode_ = code & 0xff;
   error_ = std::move(text);
+  systemErrno_ = code != SQLITE_OK && db_ != nullptr ? sqlite3_system_errno(db_) : 0;
+  if (LastFailureWasDamage()) damageSeen_ = true;
+}
+
+bool SqliteDb::LastFailureWasBusy() const {
+  return errorCode_ == SQLITE_BUSY || errorCode_ == SQLITE_LOCKED;
 }
 
 bool SqliteDb::LastFailureWasDamage() const {

@@ -11,6 +11,7 @@
 // A connection is not thread-safe by itself; LibraryStore guards its one
 // connection with a mutex.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,8 +47,15 @@ class SqliteDb final {
   // SQLite's message for the last failure, and its primary result code.
   const std::string& ErrorText() const { return error_; }
   int ErrorCode() const { return errorCode_; }
+  // The operating system's error number behind the last failure (0 when
+  // there was none, or it was not a system call's).
+  int SystemErrno() const { return systemErrno_; }
   // Whether the last failure says the file is not a database or is damaged.
   bool LastFailureWasDamage() const;
+  // Whether the last failure was another connection's lock (busy or locked).
+  bool LastFailureWasBusy() const;
+  // Whether any failure since Open said the file is damaged.
+  bool DamageSeen() const { return damageSeen_.load(); }
 
   // Rows changed by the last INSERT, UPDATE or DELETE.
   int ChangedRows() const;
@@ -62,6 +70,8 @@ class SqliteDb final {
   sqlite3* db_ = nullptr;
   std::string error_;
   int errorCode_ = 0;
+  int systemErrno_ = 0;
+  std::atomic<bool> damageSeen_{false};
 };
 
 // A prepared statement. Parameters are numbered from 1, columns from 0.

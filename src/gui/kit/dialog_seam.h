@@ -7,11 +7,18 @@
 
 #include <QString>
 
+#include <memory>
+
+class LibraryStore;
 class QWidget;
 
 // A yes/no question over `parent` (modal to that window only: the other
 // windows stay usable). Returns whether the answer was yes.
 bool AskYesNo(QWidget* parent, const QString& text);
+
+// The folder of the last file chosen (or answered) in a file question is
+// remembered, in the library's settings when the library is open: the next
+// question, in this run or a later one, starts in it (while it exists).
 
 // The file to write, or "" when the choice was cancelled. `filter` may
 // offer several kinds (";;" between them); when `chosenFilter` is given it
@@ -21,6 +28,16 @@ QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& 
 // The file to read, or "" when the choice was cancelled.
 QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                         const QString& filter);
+
+// The library setting that holds the remembered folder.
+inline constexpr char kFileFolderSetting[] = "file_question_folder";
+
+// Reads the folder remembered in `store` for the file questions. Blocks on
+// the library: from a job, when the library has been opened.
+void LoadRememberedFileFolder(const std::shared_ptr<LibraryStore>& store);
+// The folder the next file question starts in: "" when none is remembered
+// for the open library or it no longer exists.
+QString RememberedFileFolder();
 
 // Testing: the answers to give next, once each.
 void SetNextYesNoAnswer(bool yes);

@@ -8,8 +8,12 @@ LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent) {
   // The texts come from the notice server: shown as they are, never as markup.
   setTextFormat(Qt::PlainText);
   setCursor(Qt::PointingHandCursor);
+  SetLinkColor(DefaultColor());
+}
+
+void LinkLabel::SetLinkColor(const QColor& color) {
   QPalette p = palette();
-  p.setColor(QPalette::WindowText, QColor(0x1a, 0x4f, 0xa8));
+  p.setColor(QPalette::WindowText, color);
   setPalette(p);
 }
 

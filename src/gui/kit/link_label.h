@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QLabel>
 
 #include "base/gbk_text.h"
@@ -12,6 +13,11 @@ class LinkLabel final : public QLabel {
 
  public:
   explicit LinkLabel(QWidget* parent = nullptr);
+
+  // The links' own blue, on a light window.
+  static QColor DefaultColor() { return QColor(0x1a, 0x4f, 0xa8); }
+  // The text's colour (a dark window needs a lighter one).
+  void SetLinkColor(const QColor& color);
 
   void SetTarget(const GbkText& target) { target_ = target; }
   const GbkText& Target() const { return target_; }

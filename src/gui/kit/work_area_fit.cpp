@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -35,6 +36,21 @@ QScrollArea* PutFormInScrollArea(QWidget& window) {
   return scroll;
 }
 
+// The frame's share of the window: none before the window system has given
+// it a frame.
+QMargins FrameMargins(const QWidget& window) {
+  const QRect frame = window.frameGeometry();
+  const QRect inner = window.geometry();
+  return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                  frame.right() - inner.right(), frame.bottom() - inner.bottom());
+}
+
+// Fits the window now, when it is shown, and once more when its frame is
+// known. A window manager frames a window only after it has been shown (it
+// reparents the window into its frame and then says how wide the frame
+// is), so the fit at showing counts no frame: the title bar would stay above
+// the screen's top or the frame's bottom below its bottom. After that fit
+// with the frame, the user places the window.
 class WorkAreaFit final : public QObject {
  public:
   explicit WorkAreaFit(QWidget& window) : QObject(&window), window_(window) {
@@ -44,24 +60,47 @@ class WorkAreaFit final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    // Once shown the window has its frame; later the user places it.
-    if (watched == &window_ && event->type() == QEvent::Show) {
-      window_.removeEventFilter(this);
-      Fit();
+    if (watched == window_.windowHandle() && event->type() == QEvent::Expose) {
+      FitWhenFramed();
+    } else if (watched == &window_) {
+      switch (event->type()) {
+        case QEvent::Show:
+          Fit();
+          // The frame comes with the window's first exposure or the window
+          // manager's first placing of it.
+          if (QWindow* handle = window_.windowHandle()) handle->installEventFilter(this);
+          FitWhenFramed();
+          break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+          if (window_.isVisible()) FitWhenFramed();
+          break;
+        default:
+          break;
+      }
     }
     return false;
   }
 
  private:
+  // Fits again once the window has a frame, then lets the window be.
+  void FitWhenFramed() {
+    if (done_ || FrameMargins(window_).isNull()) return;
+    done_ = true;
+    window_.removeEventFilter(this);
+    if (QWindow* handle = window_.windowHandle()) handle->removeEventFilter(this);
+    // Maximised or full screen, the window system places the frame itself.
+    if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    Fit();
+  }
+
   void Fit() {
     const QScreen* screen = window_.screen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    // The frame's share of the window (none before it has a frame).
     const QRect frame = window_.frameGeometry();
-    const QRect inner = window_.geometry();
-    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
-                           frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    const QMargins margins = FrameMargins(window_);
     const QSize room = area.size().shrunkBy(margins);
     const QSize size = window_.size();
     if (size.width() > room.width() || size.height() > room.height()) {
@@ -84,6 +123,7 @@ class WorkAreaFit final : public QObject {
   }
 
   QWidget& window_;
+  bool done_ = false;  // fitted with the frame
 };
 
 }  // namespace

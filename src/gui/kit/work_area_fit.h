@@ -15,6 +15,8 @@ class QWidget;
 //    filling the window, and takes the size that fits;
 //  - then the window is moved so that its frame lies inside the work area.
 // On a screen where the window fits, nothing changes. The frame is counted
-// once the window system has given the window one. Call it at the end of
-// the window's constructor, when the form's controls are all made.
+// once the window system has given the window one: a window manager frames
+// a window after it is shown, and the window is fitted again then (once;
+// after that the user places it). Call it at the end of the window's
+// constructor, when the form's controls are all made.
 void KeepInsideWorkArea(QWidget& window);

@@ -4,6 +4,7 @@
 #include "base/job.h"
 #include "base/shared_state.h"
 #include "gui/account/account_panels.h"
+#include "gui/kit/dialog_seam.h"
 #include "gui/kit/link_label.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
@@ -48,6 +49,8 @@ void MainWindow::StartLibraryJob() {
       });
       return;
     }
+    // Where the file questions start: the folder chosen last time.
+    LoadRememberedFileFolder(opened.store);
     if (!opened.warning.empty()) {
       StartJob([warning = opened.warning] {
         Desktop().ShowMessage(warning, {}, MessageIcon::kInformation);

@@ -62,6 +62,9 @@ void BookDownloadWindow::StartDownload() {
   ui_->PauseButton->setEnabled(true);
   ui_->CancelButton->setEnabled(true);
   ui_->StateLabel->setText(U("正在下载…"));
+  // Busy, with no count, until the download says how many chapters it has.
+  ui_->DownloadProgressBar->setRange(0, 0);
+  ui_->DownloadProgressBar->show();
   job_ = StartJob([w = QPointer<BookDownloadWindow>(this), store, key = key_, stopAs = stopAs_,
                    options = Options()]() mutable {
     options.stopAs = stopAs.get();
@@ -74,7 +77,7 @@ void BookDownloadWindow::StartDownload() {
 }
 
 void BookDownloadWindow::ShowProgress(const BookDownloadProgress& progress) {
-  ui_->DownloadProgressBar->setMaximum(progress.total);
+  ui_->DownloadProgressBar->setRange(0, progress.total);
   ui_->DownloadProgressBar->setValue(progress.done);
   ui_->StateLabel->setText(U("正在下载：%1 / %2 章，每秒 %3 章")
                                .arg(progress.done)
@@ -86,8 +89,12 @@ void BookDownloadWindow::ShowResult(const BookDownloadResult& result) {
   if (!result.alreadyRunning)
     emit BookDownloadEvents::Instance().downloadEnded(ToQt(key_.site), ToQt(key_.bookId));
   if (result.total > 0) {
-    ui_->DownloadProgressBar->setMaximum(result.total);
+    ui_->DownloadProgressBar->setRange(0, result.total);
     ui_->DownloadProgressBar->setValue(result.done);
+  } else {
+    // Refused or failed before the chapter list was read: there is nothing
+    // to count, so no bar (it would read "0 / 100").
+    ui_->DownloadProgressBar->hide();
   }
   ui_->PauseButton->setText(U("继续"));
   ui_->PauseButton->setEnabled(true);

@@ -14,6 +14,7 @@
 #include "gui/reader/book_download_window.h"
 #include "library/export_from_library.h"
 #include "library/shelf_books.h"
+#include "net/http_read_file.h"
 #include "store/known_folders.h"
 
 namespace {
@@ -81,6 +82,12 @@ void ExportBookFromLibrary(const BookKey& key, const QString& title, ExportForma
       return;
     }
     if (source.book.title.empty()) source.book.title = title.empty() ? key.bookId : title;
+    // The cover the book's page named, fetched again: the library keeps its
+    // address, not the picture. Without the site the book has no cover.
+    if (epub) {
+      const std::optional<BookRecord> book = FindBook(*store, key);
+      if (book && !book->coverUrl.empty()) source.book.cover = HttpReadFile(book->coverUrl);
+    }
     const bool ok = epub ? ExportBookEpub(source, file, &error)
                          : ExportBookTxt(source, file, txtOptions, &error);
     if (StopRequested()) return;

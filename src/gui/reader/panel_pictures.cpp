@@ -34,9 +34,16 @@ QPixmap DrawnPicture(PanelPictureKind kind) {
   return picture;
 }
 
-}  // namespace
+// The picture's shape (its opaque pixels, edges as they are) in `ink`.
+QPixmap Inked(const QPixmap& picture, const QColor& ink) {
+  QPixmap inked = picture;
+  QPainter painter(&inked);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(inked.rect(), ink);
+  return inked;
+}
 
-QPixmap PanelPicture(PanelPictureKind kind) {
+QPixmap PictureOf(PanelPictureKind kind) {
   const QUrl base(ToQt(Shared().ReadingAssetBaseUrl.Get()));
   if (base.isLocalFile()) {
     const QString name =
@@ -47,4 +54,11 @@ QPixmap PanelPicture(PanelPictureKind kind) {
       return picture;
   }
   return DrawnPicture(kind);
+}
+
+}  // namespace
+
+QPixmap PanelPicture(PanelPictureKind kind, const QColor& ink) {
+  const QPixmap picture = PictureOf(kind);
+  return ink.isValid() ? Inked(picture, ink) : picture;
 }

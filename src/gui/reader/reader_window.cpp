@@ -40,6 +40,7 @@ ReaderWindow::ReaderWindow(QWidget* mainWindow)
   progress_ = new ReadingProgressRecorder(this);
   PrepareReadingComfort();
   AddLibraryMenuItems();
+  PrepareNightColours();
 
   // The creation steps.
   // The reading pages are the user's own: private, and their folder made with
@@ -96,9 +97,8 @@ void ReaderWindow::ApplyInitialState() {
   const std::pair<QPushButton*, const char*> downloads[] = {
       {ui_->PictureButton3, "TXT"}, {ui_->PictureButton4, "UDM"}, {ui_->PictureButton5, "JAR"}};
   for (const auto& [button, caption] : downloads) {
+    // Drawn as links, in the colours of the scheme (ApplyReadingComfort).
     button->setText(QString::fromUtf8(caption) + QString::fromUtf8("下载"));
-    button->setStyleSheet(
-        "QPushButton { text-align: left; padding-left: 4px; border: none; color: #1f5fa8; }");
     button->setCursor(Qt::PointingHandCursor);
   }
   infoState_ = new LoadStateBar(ui_->InfoView, "InfoLoadState");

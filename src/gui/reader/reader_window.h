@@ -124,6 +124,8 @@ class ReaderWindow final : public QWidget {
   void PrepareReadingComfort();
   void AddLibraryMenuItems();
   void ApplyReadingComfort();
+  // The reader's own windows (menus) take its palette, night colours too.
+  void PrepareNightColours();
   static bool IsReadingKey(const QKeyEvent& key);
   bool HandleReadingKey(const QKeyEvent& key);
   void PageStep(const char* call, int chapterStep);

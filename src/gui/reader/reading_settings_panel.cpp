@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QSignalBlocker>
 
+#include "gui/kit/follow_palette.h"
 #include "gui/reader/reading_comfort.h"
 #include "ui_ReadingSettingsPanel.h"
 
@@ -19,6 +20,8 @@ QStringList ChineseFontFamilies() {
 
 ReadingSettingsPanel::ReadingSettingsPanel(QWidget* parent)
     : QDialog(parent), ui_(new Ui::ReadingSettingsPanel) {
+  // In its reader's colours, night ones too.
+  if (parent != nullptr) FollowParentPalette(*this);
   ui_->setupUi(this);
   setAttribute(Qt::WA_DeleteOnClose);
   // "" in the file: the desktop's dark or light preference decides.

@@ -148,6 +148,7 @@ bool ShelfWindow::Busy() const {
 }
 
 void ShelfWindow::ShowLibraryMissing() {
+  libraryMissing_ = true;
   ui_->StateLabel->setText(QString::fromUtf8("书库不可用：书架和阅读进度这次不会被记录。"));
   for (QWidget* control :
        {static_cast<QWidget*>(ui_->CheckButton), static_cast<QWidget*>(ui_->RemoveButton),
@@ -186,9 +187,33 @@ void ShelfWindow::Reload() {
 
 void ShelfWindow::ShowEntries(std::vector<Entry> entries) {
   entries_ = std::move(entries);
+  checkState_ = CheckRun::kNone;
   SortEntries();
-  ui_->StateLabel->setText(entries_.empty() ? QString::fromUtf8("书架上还没有书。")
-                                            : QString::fromUtf8("共 %1 本书").arg(entries_.size()));
+  ShowState();
+}
+
+void ShelfWindow::ShowState() {
+  if (libraryMissing_) return;
+  const int books = static_cast<int>(entries_.size());
+  QString text;
+  if (books == 0) {
+    text = QString::fromUtf8("书架上还没有书。");
+  } else if (checkState_ == CheckRun::kRunning) {
+    text = QString::fromUtf8("正在检查新章节：%1/%2").arg(checksDone_).arg(checkTotal_);
+  } else if (checkState_ == CheckRun::kFinished) {
+    // What the rows show: a book whose check failed is counted, not hidden
+    // behind "checked".
+    const auto failed = std::count_if(entries_.begin(), entries_.end(), [](const Entry& entry) {
+      return entry.check.state == ChapterCheckState::State::kFailed;
+    });
+    text = failed == 0 ? QString::fromUtf8("共 %1 本书，新章节已检查").arg(books)
+                       : QString::fromUtf8("共 %1 本书，%2 本检查新章节失败")
+                             .arg(books)
+                             .arg(static_cast<int>(failed));
+  } else {
+    text = QString::fromUtf8("共 %1 本书").arg(books);
+  }
+  ui_->StateLabel->setText(text);
 }
 
 void ShelfWindow::SortEntries() {
@@ -284,16 +309,14 @@ void ShelfWindow::FillRow(int row) {
 
 void ShelfWindow::ShowCheck(const BookKey& key, const ChapterCheckState& check) {
   ++checksDone_;
-  ui_->StateLabel->setText(QString::fromUtf8("正在检查新章节：%1/%2")
-                               .arg(checksDone_)
-                               .arg(static_cast<int>(entries_.size())));
   for (int row = 0; row < static_cast<int>(entries_.size()); ++row) {
     if (RowKey(row) == key) {
       entries_[static_cast<std::size_t>(row)].check = check;
       FillRow(row);
-      return;
+      break;
     }
   }
+  ShowState();
 }
 
 void ShelfWindow::CheckNow() {
@@ -305,31 +328,34 @@ void ShelfWindow::CheckBooks(bool force) {
   // A newer run replaces one still going.
   checkJob_.RequestStop();
   checksDone_ = 0;
+  checkTotal_ = static_cast<int>(entries_.size());
+  checkState_ = CheckRun::kRunning;
+  ShowState();
   std::vector<BookRecord> books;
   for (const Entry& entry : entries_) books.push_back(entry.book);
   const int generation = ++checkGeneration_;
-  checkJob_ = StartJob([window = QPointer<ShelfWindow>(this), books = std::move(books), force,
-                        generation] {
-    const std::shared_ptr<LibraryStore> library = ProgramLibrary();
-    if (!library) return;
-    ChapterCheckRunOptions options;
-    options.force = force;
-    const bool finished = CheckShelfBooks(
-        *library, books, options, [&](const BookKey& key, const ChapterCheckOutcome&) {
-          // The stored state: a skipped book shows its last check.
-          const ChapterCheckState check = ChapterCheck(*library, key);
-          OnWindowThread(window, [&](ShelfWindow& w) {
-            if (w.checkGeneration_ == generation) w.ShowCheck(key, check);
-          });
+  checkJob_ =
+      StartJob([window = QPointer<ShelfWindow>(this), books = std::move(books), force, generation] {
+        const std::shared_ptr<LibraryStore> library = ProgramLibrary();
+        if (!library) return;
+        ChapterCheckRunOptions options;
+        options.force = force;
+        const bool finished = CheckShelfBooks(
+            *library, books, options, [&](const BookKey& key, const ChapterCheckOutcome&) {
+              // The stored state: a skipped book shows its last check.
+              const ChapterCheckState check = ChapterCheck(*library, key);
+              OnWindowThread(window, [&](ShelfWindow& w) {
+                if (w.checkGeneration_ == generation) w.ShowCheck(key, check);
+              });
+            });
+        if (!finished) return;
+        OnWindowThread(window, [&](ShelfWindow& w) {
+          if (w.checkGeneration_ != generation) return;
+          w.checkState_ = CheckRun::kFinished;
+          w.ShowState();
+          if (w.sort_ == ShelfSort::kNewChapters) w.SortEntries();
         });
-    if (!finished) return;
-    OnWindowThread(window, [&](ShelfWindow& w) {
-      if (w.checkGeneration_ != generation) return;
-      w.ui_->StateLabel->setText(
-          QString::fromUtf8("共 %1 本书，新章节已检查").arg(static_cast<int>(w.entries_.size())));
-      if (w.sort_ == ShelfSort::kNewChapters) w.SortEntries();
-    });
-  });
+      });
 }
 
 void ShelfWindow::OpenSelectedBook() {
@@ -358,6 +384,7 @@ void ShelfWindow::RemoveSelectedBook() {
         if (w.RowKey(r) == key) {
           w.entries_.erase(w.entries_.begin() + r);
           w.ui_->ShelfTable->removeRow(r);
+          w.ShowState();
           return;
         }
       }
@@ -416,6 +443,7 @@ void ShelfWindow::ShowOffline(const BookKey& key, const Offline& offline) {
     // The download may have brought a newer chapter list.
     entry.check = offline.check;
     FillRow(row);
+    ShowState();
     return;
   }
 }

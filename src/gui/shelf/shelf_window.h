@@ -103,7 +103,12 @@ class ShelfWindow final : public QWidget {
     ChapterCheckState check;
   };
 
+  // Where the latest new-chapter run is.
+  enum class CheckRun { kNone, kRunning, kFinished };
+
   void ShowEntries(std::vector<Entry> entries);
+  // The line under the table: how many books, and how the latest check went.
+  void ShowState();
   void ShowCheck(const BookKey& key, const ChapterCheckState& check);
   void CheckBooks(bool force);
   void FillRow(int row);
@@ -124,4 +129,7 @@ class ShelfWindow final : public QWidget {
   JobHandle checkJob_;
   int checkGeneration_ = 0;
   int checksDone_ = 0;
+  int checkTotal_ = 0;
+  CheckRun checkState_ = CheckRun::kNone;
+  bool libraryMissing_ = false;
 };
