@@ -243,9 +243,9 @@ void ShelfWindow::FillRow(int row) {
       break;
   }
   const QString cells[kColumnCount] = {
-      ToQt(entry.book.title),
-      ToQt(entry.book.author),
-      entry.progress ? ToQt(entry.progress->chapterTitle) : QString(),
+      SiteTextToQt(entry.book.title),
+      SiteTextToQt(entry.book.author),
+      entry.progress ? SiteTextToQt(entry.progress->chapterTitle) : QString(),
       ProgressText(entry.progress, entry.check.chapterCount),
       TimeText(entry.book.lastReadAt),
       newText,
