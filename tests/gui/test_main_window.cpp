@@ -5,12 +5,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QTreeWidget>
 
 #include "base/charset.h"
 #include "base/form_encoding.h"
@@ -648,6 +650,17 @@ class TestMainWindow : public QObject {
     QVERIFY(state && !state->isHidden());
     QVERIFY2(state->Text().startsWith(U("无法连接站点 127.0.0.1:")), qPrintable(state->Text()));
     QVERIFY(state->RetryButton()->isVisible());
+    // The bar takes its own room: the list and its header stand below it.
+    QTreeWidget* list = FormOf(w).BookListView;
+    const QRect bar(state->mapTo(&w, QPoint(0, 0)), state->size());
+    const QRect header(list->header()->mapTo(&w, QPoint(0, 0)), list->header()->size());
+    QVERIFY2(!bar.intersects(header), qPrintable(QString("bar %1,%2 %3x%4, header at y %5")
+                                                     .arg(bar.x())
+                                                     .arg(bar.y())
+                                                     .arg(bar.width())
+                                                     .arg(bar.height())
+                                                     .arg(header.y())));
+    QVERIFY(!bar.intersects(QRect(list->mapTo(&w, QPoint(0, 0)), list->size())));
     // The only message is the failed version check's, once it has failed.
     QVERIFY(WaitFor([&] { return !fixture_->seam().Messages().empty(); }));
     QCOMPARE(int(fixture_->seam().Messages().size()), 1);

@@ -5,13 +5,18 @@
 // file the file question names and say how many chapters are missing.
 #include <QApplication>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTest>
+#include <QToolTip>
 #include <QWebEngineView>
 
 #include "base/shared_state.h"
@@ -51,6 +56,51 @@ BookKey KeyOf(int id) {
 
 QString ReadingPagePath(int chapterNumber) {
   return QString::fromStdString(ChapterCacheDir() + "/" + ReadingPageFileName(chapterNumber));
+}
+
+// `rect` of `widget` in its window's coordinates.
+QRect InWindow(const QWidget& widget, const QRect& rect) {
+  return QRect(widget.mapTo(widget.window(), rect.topLeft()), rect.size());
+}
+QRect InWindow(const QWidget& widget) {
+  return InWindow(widget, widget.rect());
+}
+
+// Where a frame draws its caption, in its window's coordinates.
+QRect CaptionOf(const QGroupBox& box) {
+  QStyleOptionGroupBox option;
+  option.initFrom(&box);
+  option.text = box.title();
+  option.lineWidth = 1;
+  option.textAlignment = box.alignment();
+  option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+  return InWindow(box, box.style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                   QStyle::SC_GroupBoxLabel, &box));
+}
+
+// The names of the places in `covered` that the bar lies over; empty when it
+// hides none of them.
+QString Hidden(const LoadStateBar& bar, const std::vector<std::pair<const char*, QRect>>& covered) {
+  QString hidden;
+  for (const auto& [name, place] : covered)
+    if (place.isEmpty() || InWindow(bar).intersects(place))
+      hidden += QString("%1 (%2,%3 %4x%5 under %6,%7 %8x%9) ")
+                    .arg(QString::fromUtf8(name))
+                    .arg(place.x())
+                    .arg(place.y())
+                    .arg(place.width())
+                    .arg(place.height())
+                    .arg(InWindow(bar).x())
+                    .arg(InWindow(bar).y())
+                    .arg(bar.width())
+                    .arg(bar.height());
+  return hidden;
+}
+
+void MoveOver(QWidget* widget, const QPoint& pos) {
+  QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &move);
 }
 
 BookDownloadWindow* DownloadWindow() {
@@ -155,6 +205,97 @@ class TestOfflineReading : public QObject {
     QVERIFY(chapterState && !chapterState->isVisible());
   }
 
+  // Offline, each bar says what failed above what it reports on (its
+  // frame's caption, the first fields and rows, the chapter's title and
+  // page); a chapter that is not kept leaves the list on the chapter the
+  // page shows, and the bar's "重试" asks for the failed one again.
+  void offlineTheBarsHideNothingAndTheListFollowsThePage() {
+    ReaderWindow& w = Open(kLongBookId);
+    QVERIFY(WaitFor([&] { return ListTitled(w, "章节列表(下载完成,双击章节阅读)"); }, 30000));
+    QVERIFY(ReadChapter(w, 1));
+    QVERIFY(WaitFor([&] { return w.ChapterJob().Finished(); }, 30000));
+    Close();
+
+    fixture_->site().Stop();
+    ReaderWindow& again = Open(kLongBookId);
+    QVERIFY(WaitFor([&] { return ListTitled(again, "章节列表(离线,双击章节阅读)"); }, 30000));
+    auto& f = FormOf(again);
+    auto* infoState = again.findChild<LoadStateBar*>("InfoLoadState");
+    auto* listState = again.findChild<LoadStateBar*>("ChapterListLoadState");
+    auto* chapterState = again.findChild<LoadStateBar*>("ChapterLoadState");
+    QVERIFY(infoState->isVisible() && listState->isVisible());
+    QCOMPARE(Hidden(*infoState, {{"caption", CaptionOf(*f.InfoView)},
+                                 {"cover", InWindow(*f.CoverBox)},
+                                 {"title", InWindow(*f.TitleValueLabel)}}),
+             QString());
+    QListWidget* list = f.ChapterListBox;
+    QCOMPARE(
+        Hidden(*listState,
+               {{"caption", CaptionOf(*f.ChapterPanel)},
+                {"first row", InWindow(*list->viewport(), list->visualItemRect(list->item(0)))}}),
+        QString());
+
+    // Chapter 1 is kept, chapter 2 is not.
+    QVERIFY(ReadChapter(again, 1));
+    const QUrl shown = f.ChapterView->url();
+    const QString shownTitle = list->item(1)->text();
+    const QString failedTitle = list->item(2)->text();
+    const int failedNumber = list->item(2)->data(Qt::UserRole).toInt();
+    list->setCurrentRow(2);
+    again.OpenSelectedChapter();
+    QVERIFY(WaitFor([&] { return chapterState->RetryButton()->isVisible(); }, 30000));
+    QVERIFY2(chapterState->Text().startsWith(failedTitle), qPrintable(chapterState->Text()));
+    QCOMPARE(list->currentRow(), 1);
+    QCOMPARE(f.ChapterView->url(), shown);
+    QCOMPARE(f.ReadingView->title(), shownTitle);
+    QCOMPARE(Hidden(*chapterState, {{"chapter title", CaptionOf(*f.ReadingView)},
+                                    {"page", InWindow(*f.ChapterView)}}),
+             QString());
+
+    // Kept meanwhile (as a download of the book would keep it): one click.
+    QVERIFY(KeepChapter(*ProgramLibrary(), KeyOf(kLongBookId), std::to_string(failedNumber),
+                        FromQt(failedTitle), FromQt(U("第二章的文字"))));
+    QTest::mouseClick(chapterState->RetryButton(), Qt::LeftButton);
+    QVERIFY(WaitFor(
+        [&] { return f.ChapterView->url() == QUrl::fromLocalFile(ReadingPagePath(failedNumber)); },
+        30000));
+    QCOMPARE(list->currentRow(), 2);
+    QVERIFY(WaitFor([&] { return again.ChapterJob().Finished(); }, 30000));
+    QVERIFY(chapterState->isHidden());
+    // Without the bar, the page has its whole place again.
+    QCOMPARE(f.ChapterView->pos(), QPoint(8, 16));
+  }
+
+  // The rows of the chapters kept for reading offline carry a mark and say
+  // so in their tip, online and offline.
+  void theChapterListMarksTheChaptersKeptOffline() {
+    ReaderWindow& w = Open(kLongBookId);
+    QVERIFY(WaitFor([&] { return ListTitled(w, "章节列表(下载完成,双击章节阅读)"); }, 30000));
+    auto marked = [](ReaderWindow& reader, int row) {
+      const QListWidgetItem* item = FormOf(reader).ChapterListBox->item(row);
+      return item->data(ReaderWindow::kKeptRole).toBool() &&
+             item->icon().cacheKey() == ReaderWindow::ChapterMark(true).cacheKey();
+    };
+    QVERIFY(!marked(w, 1));
+    QVERIFY(ReadChapter(w, 1));
+    QVERIFY(WaitFor([&] { return marked(w, 1); }, 30000));
+    QVERIFY(!marked(w, 0) && !marked(w, 2));
+    Close();
+
+    fixture_->site().Stop();
+    ReaderWindow& again = Open(kLongBookId);
+    QVERIFY(WaitFor([&] { return ListTitled(again, "章节列表(离线,双击章节阅读)"); }, 30000));
+    QVERIFY(WaitFor([&] { return marked(again, 1); }, 30000));
+    QVERIFY(!marked(again, 0) && !marked(again, 2));
+    again.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&again));
+    QListWidget* list = FormOf(again).ChapterListBox;
+    MoveOver(list->viewport(), list->visualItemRect(list->item(2)).center());
+    QCOMPARE(QToolTip::text(), list->item(2)->text());
+    MoveOver(list->viewport(), list->visualItemRect(list->item(1)).center());
+    QCOMPARE(QToolTip::text(), list->item(1)->text() + U("\n已保存，可离线阅读"));
+  }
+
   void readingOfflineFillsWhatTheLibraryKnowsAndRecordsProgress() {
     ReaderWindow& w = Open(kLongBookId);
     QVERIFY(WaitFor([&] { return ListTitled(w, "章节列表(下载完成,双击章节阅读)"); }));
@@ -249,6 +390,15 @@ class TestOfflineReading : public QObject {
     QCOMPARE(state->text(), U("全书下载完成：%1 章").arg(rows));
     QVERIFY(window->findChild<QListWidget*>("FailedList")->isHidden());
     QVERIFY(WholeListKept(*ProgramLibrary(), KeyOf(kLongBookId)));
+    // The reader's list marks every chapter kept now.
+    QListWidget* list = FormOf(w).ChapterListBox;
+    QVERIFY(WaitFor(
+        [&] {
+          for (int row = 0; row < list->count(); ++row)
+            if (!list->item(row)->data(ReaderWindow::kKeptRole).toBool()) return false;
+          return true;
+        },
+        30000));
 
     // The whole book now: nothing missing.
     const QString epub = fixture_->HomeDir() + "/book.epub";

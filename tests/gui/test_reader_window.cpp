@@ -228,6 +228,23 @@ class TestReaderWindow : public QObject {
     }
   }
 
+  // Character references in the introduction show as the characters they
+  // name, as in every other field.
+  void theIntroductionShowsItsReferencesDecoded() {
+    const sample_site::Book* withReference = nullptr;
+    for (const sample_site::Book& book : fixture_->site().catalogue().books()) {
+      if (fixture_->site().catalogue().Introduction(book).find("&#12288;") != std::string::npos) {
+        withReference = &book;
+        break;
+      }
+    }
+    QVERIFY(withReference);
+    ReaderWindow& w = OpenLoaded(withReference->id);
+    const QString intro = FormOf(w).IntroEdit->toPlainText();
+    QVERIFY2(!intro.contains(U("&#")) && !intro.contains(U("&nbsp;")), qPrintable(intro));
+    QVERIFY2(intro.contains(QChar(0x3000)), qPrintable(intro));
+  }
+
   void coverIsShownFromPngJpegAndGif_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("shown");
@@ -538,6 +555,36 @@ class TestReaderWindow : public QObject {
     QTest::mouseRelease(f.PanelToggleBox, Qt::LeftButton, {}, QPoint(4, 4));
     QVERIFY(!ReaderWindow::PanelHidden());
     QCOMPARE(f.PanelToggleBox->pixmap().toImage(), shown);
+  }
+
+  // A reader larger than the form (maximised) spreads its information view
+  // over the window: the introduction takes the room across and down, the
+  // rows below it follow, and the download buttons keep to the right edge.
+  void aLargeReaderFillsItsInformationView() {
+    ReaderWindow& w = OpenLoaded(kLongBookId);
+    auto& f = FormOf(w);
+    w.resize(1400, 900);
+    QCOMPARE(w.size(), QSize(1400, 900));
+    const QRect view = f.InfoView->rect();
+    auto inView = [&](QWidget* widget) {
+      return QRect(widget->mapTo(f.InfoView, QPoint(0, 0)), widget->size());
+    };
+    QVERIFY(view.width() > 1000 && view.height() > 800);
+    QCOMPARE(inView(f.IntroEdit).left(), 24);
+    QVERIFY2(inView(f.IntroEdit).right() > view.right() - 40,
+             qPrintable(f.IntroEdit->objectName()));
+    for (QWidget* row : {static_cast<QWidget*>(f.RecentReadingLabel),
+                         static_cast<QWidget*>(f.LatestChapterValueLabel)}) {
+      QVERIFY2(inView(row).top() > inView(f.IntroEdit).bottom(), qPrintable(row->objectName()));
+      QVERIFY2(inView(row).bottom() > view.bottom() - 80, qPrintable(row->objectName()));
+    }
+    QVERIFY(inView(f.PictureButton5).right() > view.right() - 40);
+    QVERIFY(inView(f.PictureButton5).bottom() <= view.bottom());
+    // Back at the form's size, every control is where the form has it.
+    w.resize(764, 557);
+    QCOMPARE(f.IntroEdit->size(), QSize(480, 199));
+    QCOMPARE(inView(f.RecentReadingLabel).topLeft(), QPoint(88, 480));
+    QCOMPARE(inView(f.PictureButton3).topLeft(), QPoint(296, 480));
   }
 
   void aReaderOpenedWithThePanelHiddenShowsTheFormsPicture() {

@@ -489,10 +489,33 @@ class TestReadingComfort : public QObject {
     QVERIFY(WaitFor([&] { return QApplication::clipboard()->text().trimmed() == paragraph; }));
   }
 
+  void fullScreenShowsTheTextAloneAndEscLeavesIt_data() {
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("from a normal window") << false;
+    QTest::newRow("from a maximised window") << true;
+  }
   void fullScreenShowsTheTextAloneAndEscLeavesIt() {
+    QFETCH(bool, maximised);
     ReaderWindow& w = OpenLoaded(kLongBookId);
     auto& f = FormOf(w);
     QVERIFY(Read(w, 0));
+    if (maximised) {
+      const QSize normal = w.size();
+      w.showMaximized();
+      QVERIFY(WaitFor([&] { return w.isMaximized() && w.size() != normal; }, 30000));
+    }
+    // Where the views, the page and the panel stand before the whole screen.
+    const QSize size = w.size();
+    auto places = [&] {
+      QList<QRect> rects;
+      for (QWidget* widget :
+           {static_cast<QWidget*>(f.ReadingView), static_cast<QWidget*>(f.ChapterView),
+            static_cast<QWidget*>(f.InfoView), static_cast<QWidget*>(f.ChapterPanel),
+            static_cast<QWidget*>(f.NextChapterLabel)})
+        rects << widget->geometry();
+      return rects;
+    };
+    const QList<QRect> before = places();
     QTest::keyClick(PageWidget(f.ChapterView), Qt::Key_F11);
     QVERIFY(w.InFullScreen());
     QVERIFY(WaitFor([&] { return w.isFullScreen(); }));
@@ -512,6 +535,16 @@ class TestReadingComfort : public QObject {
     QVERIFY(f.ChapterPanel->isVisible());
     QVERIFY(WaitFor([&] { return !w.isFullScreen(); }));
     QVERIFY(f.ChapterView->width() < w.width());
+    // The window it was, and everything back in its place.
+    QVERIFY2(WaitFor([&] { return w.size() == size; }, 30000),
+             qPrintable(QString("%1x%2, was %3x%4")
+                            .arg(w.width())
+                            .arg(w.height())
+                            .arg(size.width())
+                            .arg(size.height())));
+    QCOMPARE(w.isMaximized(), maximised);
+    QCOMPARE(places(), before);
+    QCOMPARE(f.ChapterView->pos(), QPoint(8, 16));
   }
 
   void theReaderShrinksToItsMinimumAndTheTextFollows() {

@@ -189,9 +189,12 @@ TEST_F(LibraryTest, KeptChapterCountsAndTheWholeList) {
     ASSERT_TRUE(KeepChapter(*store_, kBookA, std::to_string(1000000 + i), "t", "text"));
   }
   EXPECT_EQ(KeptChapterCount(*store_, kBookA), 3);
+  EXPECT_EQ(KeptChapterIds(*store_, kBookA),
+            (std::vector<GbkText>{"1000000", "1000001", "1000002"}));
   EXPECT_TRUE(WholeListKept(*store_, kBookA));
   // The same chapter ids in another book do not count for this one.
   EXPECT_EQ(KeptChapterCount(*store_, kBookOtherSite), 0);
+  EXPECT_TRUE(KeptChapterIds(*store_, kBookOtherSite).empty());
   ASSERT_TRUE(StoreChapterList(*store_, kBookOtherSite, Chapters(3), ListSeenBy::kReader));
   EXPECT_FALSE(WholeListKept(*store_, kBookOtherSite));
   // A longer list is no longer wholly kept.
@@ -199,6 +202,7 @@ TEST_F(LibraryTest, KeptChapterCountsAndTheWholeList) {
   EXPECT_FALSE(WholeListKept(*store_, kBookA));
   ASSERT_TRUE(DropKeptChapters(*store_, kBookA));
   EXPECT_EQ(KeptChapterCount(*store_, kBookA), 0);
+  EXPECT_TRUE(KeptChapterIds(*store_, kBookA).empty());
 }
 
 TEST_F(LibraryTest, DownloadStateAndFailuresSurviveReopening) {

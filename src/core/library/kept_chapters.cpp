@@ -52,6 +52,18 @@ int KeptChapterCount(LibraryStore& store, const BookKey& key, GbkText* error) {
   });
 }
 
+std::vector<GbkText> KeptChapterIds(LibraryStore& store, const BookKey& key, GbkText* error) {
+  return store.WithDb([&](SqliteDb& db) {
+    Statement statement(db, R"sql(
+SELECT chapter_id FROM kept_chapters WHERE site = ?1 AND book_id = ?2 ORDER BY chapter_id)sql");
+    statement.Bind(1, key.site).Bind(2, key.bookId);
+    std::vector<GbkText> ids;
+    while (statement.Step()) ids.push_back(statement.Bytes(0));
+    if (statement.Failed()) NoteLibraryError(db, error);
+    return ids;
+  });
+}
+
 bool WholeListKept(LibraryStore& store, const BookKey& key, GbkText* error) {
   return store.WithDb([&](SqliteDb& db) {
     // Chapters of the list, and those of them without a kept copy.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "library/library_store.h"
 
@@ -26,6 +27,10 @@ std::optional<KeptChapter> FindKeptChapter(LibraryStore& store, const BookKey& k
 
 // The number of the book's kept chapters.
 int KeptChapterCount(LibraryStore& store, const BookKey& key, GbkText* error = nullptr);
+
+// The ids of the book's kept chapters, in the order of their ids as text.
+std::vector<GbkText> KeptChapterIds(LibraryStore& store, const BookKey& key,
+                                    GbkText* error = nullptr);
 
 // Whether every chapter of the book's stored list is kept (false when no
 // list with chapters is stored).

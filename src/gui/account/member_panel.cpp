@@ -22,8 +22,8 @@ void MemberPanel::LoadMemberInfo() {
   StartJob([panel = QPointer<MemberPanel>(this), site = Shared().SiteBaseUrl.Get()] {
     const MemberInfo info = FetchMemberInfo(site);
     OnWindowThread(panel, [&](MemberPanel& p) {
-      p.ui_->MemberNameLabel->setText(ToQt(info.name));
-      p.ui_->MemberLevelLabel->setText(ToQt(info.level));
+      p.ui_->MemberNameLabel->setText(SiteTextToQt(info.name));
+      p.ui_->MemberLevelLabel->setText(SiteTextToQt(info.level));
     });
   });
 }

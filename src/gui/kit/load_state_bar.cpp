@@ -1,12 +1,26 @@
 #include "gui/kit/load_state_bar.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
-LoadStateBar::LoadStateBar(QWidget* area, const QString& objectName)
-    : QFrame(area), text_(new QLabel(this)), retry_(new QPushButton(this)) {
+#include <algorithm>
+
+namespace {
+
+// A little air between the bar and the content below it.
+constexpr int kGap = 2;
+constexpr int kLeastHeight = 26;
+
+}  // namespace
+
+LoadStateBar::LoadStateBar(QWidget* content, const QString& objectName, int captionHeight)
+    : QFrame(content->parentWidget()),
+      content_(content),
+      text_(new QLabel(this)),
+      retry_(new QPushButton(this)),
+      place_(content->geometry()),
+      captionHeight_(captionHeight) {
   setObjectName(objectName);
   setFrameShape(QFrame::StyledPanel);
   setAutoFillBackground(true);
@@ -25,7 +39,6 @@ LoadStateBar::LoadStateBar(QWidget* area, const QString& objectName)
   layout->addWidget(text_, 1);
   layout->addWidget(retry_);
   connect(retry_, &QPushButton::clicked, this, &LoadStateBar::retryClicked);
-  area->installEventFilter(this);
   hide();
 }
 
@@ -38,27 +51,35 @@ void LoadStateBar::ShowState(const QString& text) {
   retry_->hide();
   text_->setText(text);
   text_->setToolTip(text);
-  FitToArea();
   show();
   raise();
+  Lay();
 }
 
 void LoadStateBar::Clear() {
   hide();
   text_->clear();
+  Lay();
 }
 
 QString LoadStateBar::Text() const {
   return isHidden() ? QString() : text_->text();
 }
 
-bool LoadStateBar::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parent() && event->type() == QEvent::Resize) FitToArea();
-  return QFrame::eventFilter(watched, event);
+void LoadStateBar::SetPlace(const QRect& place) {
+  place_ = place;
+  Lay();
 }
 
-void LoadStateBar::FitToArea() {
-  auto* area = parentWidget();
-  const int height = std::max(sizeHint().height(), 26);
-  setGeometry(0, 0, area->width(), height);
+void LoadStateBar::Lay() {
+  if (isHidden()) {
+    content_->setGeometry(place_);
+  } else {
+    // Never more than half the place: a very short area keeps some content.
+    const int height =
+        std::min(std::max(sizeHint().height(), kLeastHeight), std::max(place_.height() / 2, 0));
+    setGeometry(place_.left(), place_.top() + captionHeight_, place_.width(), height);
+    content_->setGeometry(place_.adjusted(0, height + kGap, 0, 0));
+  }
+  emit laidOut();
 }

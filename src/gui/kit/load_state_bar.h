@@ -1,9 +1,15 @@
 #pragma once
 
-// A one-line state over the top of an area that failed to load: what went
+// A one-line state at the top of an area that failed to load: what went
 // wrong, in words, and "重试". Hidden while there is nothing to say.
+//
+// The bar takes its own room: it stands at the top of the place of the
+// control it reports on (a list, a page), and while it shows, that control
+// stands below it, shortened by as much; hidden, the control has its whole
+// place again. Nothing the bar reports on is ever under it.
 
 #include <QFrame>
+#include <QRect>
 
 class QLabel;
 class QPushButton;
@@ -13,8 +19,12 @@ class LoadStateBar final : public QFrame {
   Q_DISABLE_COPY_MOVE(LoadStateBar)
 
  public:
-  // Placed across the top of `area` (its parent), above the area's children.
-  explicit LoadStateBar(QWidget* area, const QString& objectName);
+  // Reports on `content` and shares its place in `content`'s parent, which
+  // is the bar's parent too; the place is the content's place now. When the
+  // place begins with the area's own caption (`captionHeight` pixels), the
+  // bar stands below the caption, and the content moves down by the bar's
+  // height, its caption strip under the bar.
+  LoadStateBar(QWidget* content, const QString& objectName, int captionHeight = 0);
 
   // Shows `text` (plain text) with the retry button.
   void ShowFailure(const QString& text);
@@ -26,15 +36,26 @@ class LoadStateBar final : public QFrame {
   QString Text() const;
   QPushButton* RetryButton() const { return retry_; }
 
+  // The place shared by the bar and its content, in the parent's
+  // coordinates: the layout of the window sets it on every size change
+  // instead of the content's geometry.
+  void SetPlace(const QRect& place);
+  QRect Place() const { return place_; }
+
  signals:
   void retryClicked();
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  // The bar and its content have been placed again (shown, hidden or a new
+  // place): a content whose own layout follows its size lays it out.
+  void laidOut();
 
  private:
-  void FitToArea();
+  // The bar across the top of the place, the content below it (or the
+  // content over the whole place while the bar is hidden).
+  void Lay();
 
+  QWidget* content_;
   QLabel* text_;
   QPushButton* retry_;
+  QRect place_;
+  int captionHeight_;
 };

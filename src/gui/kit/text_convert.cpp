@@ -1,6 +1,7 @@
 #include "gui/kit/text_convert.h"
 
 #include "base/charset.h"
+#include "scrape/character_references.h"
 
 QString ToQt(const GbkText& text) {
   return QString::fromStdString(GbkToUtf8(text));
@@ -8,4 +9,8 @@ QString ToQt(const GbkText& text) {
 
 GbkText FromQt(const QString& text) {
   return Utf8ToGbk(text.toStdString());
+}
+
+QString SiteTextToQt(const GbkText& text) {
+  return ToQt(DecodeCharacterReferences(text));
 }

@@ -40,7 +40,7 @@ void MainWindow::StartBookmarkScan() {
     if (folder.empty() || !FileExists(folder)) return;
     ScanFolder(folder, [&](const GbkText& title, int id) {
       return OnWindowThread(window, [&](MainWindow& w) {
-        auto* item = new QListWidgetItem(ToQt(title));
+        auto* item = new QListWidgetItem(SiteTextToQt(title));
         item->setData(Qt::UserRole, id);
         w.ui_->BookmarkListBox->addItem(item);
       });

@@ -17,7 +17,6 @@
 #include "gui/kit/window_calls.h"
 #include "gui/main/main_window.h"
 #include "net/page_fetch.h"
-#include "scrape/character_references.h"
 #include "scrape/list_page.h"
 #include "scrape/list_walk.h"
 #include "scrape/search_page.h"
@@ -125,7 +124,7 @@ class ListLoad final {
     QStringList cells;
     for (const GbkText* field :
          {&row.title, &row.latestChapter, &row.author, &row.updateTime, &row.state})
-      cells << ToQt(DecodeCharacterReferences(*field));
+      cells << SiteTextToQt(*field);
     PostToWindowThread(window_, [generation = generation_, cells = std::move(cells),
                                  id = ToQt(row.bookId)](MainWindow& window) {
       if (window.listGeneration_.load() != generation) return;

@@ -23,7 +23,7 @@
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(new Ui::MainWindow) {
   ui_->setupUi(this);
   accountPanels_ = new AccountPanels(this, ui_->bookmarkGroup->geometry());
-  listState_ = new LoadStateBar(ui_->listGroup, "ListLoadState");
+  listState_ = new LoadStateBar(ui_->BookListView, "ListLoadState");
   ApplyInitialState();
   ConnectHandlers();
   AddShelfEntries();

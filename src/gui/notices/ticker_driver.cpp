@@ -26,7 +26,7 @@ void TickerDriver::LoadTexts(const GbkText& noticeBaseUrl) {
 void TickerDriver::Apply(const TickerActions& actions) {
   if (!label_) return;
   if (actions.message) {
-    label_->setText(ToQt(actions.message->text));
+    label_->setText(SiteTextToQt(actions.message->text));
     label_->SetTarget(actions.message->target);
   }
   if (actions.top) label_->move(label_->x(), *actions.top);

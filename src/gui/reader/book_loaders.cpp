@@ -33,7 +33,6 @@
 #include "scrape/book_info_page.h"
 #include "scrape/chapter_list_page.h"
 #include "scrape/chapter_page.h"
-#include "scrape/character_references.h"
 #include "scrape/reading_page.h"
 #include "store/ini_file.h"
 #include "store/known_folders.h"
@@ -42,9 +41,10 @@
 
 namespace {
 
-// CR LF of a page text as the edit box wants its line breaks.
+// A page text as the edit box shows it: references decoded, CR LF as the
+// box wants its line breaks.
 QString ToEditText(const GbkText& text) {
-  QString result = ToQt(text);
+  QString result = SiteTextToQt(text);
   result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   result.remove(QLatin1Char('\r'));
   return result;
@@ -63,7 +63,7 @@ struct ChapterRowBatch {
 // Appends the rows of `batch` to the end of `list` (window thread).
 void AddChapterRows(QListWidget& list, const ChapterRowBatch& batch) {
   for (qsizetype i = 0; i < batch.titles.size(); ++i) {
-    auto* item = new QListWidgetItem(batch.titles[i]);
+    auto* item = new QListWidgetItem(ReaderWindow::ChapterMark(false), batch.titles[i]);
     item->setData(Qt::UserRole, batch.numbers[static_cast<std::size_t>(i)]);
     list.addItem(item);
   }
@@ -117,7 +117,7 @@ void ReaderLoad::LoadBookInfoPage() const {
     return;
 
   if (!Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
-        ui.TitleValueLabel->setText(ToQt(DecodeCharacterReferences(info.title)));
+        ui.TitleValueLabel->setText(SiteTextToQt(info.title));
         window.setWindowTitle(
             ToQt("您正在阅读：《"_gbk + FromQt(ui.TitleValueLabel->text()) + "》"_gbk));
       }))
@@ -132,7 +132,7 @@ void ReaderLoad::LoadBookInfoPage() const {
   };
   for (const auto& [label, value] : fields) {
     if (!Write([&](ReaderWindow&, Ui::ReaderWindow& ui) {
-          (ui.*label)->setText(ToQt(DecodeCharacterReferences(*value)));
+          (ui.*label)->setText(SiteTextToQt(*value));
         }))
       return;
   }
@@ -141,8 +141,8 @@ void ReaderLoad::LoadBookInfoPage() const {
         ui.IntroEdit->moveCursor(QTextCursor::End);
         ui.IntroEdit->insertPlainText(ToEditText(info.intro));
         ui.IntroEdit->moveCursor(QTextCursor::Start);
-        ui.LastUpdateValueLabel->setText(ToQt(DecodeCharacterReferences(info.lastUpdate)));
-        ui.LatestChapterValueLabel->setText(ToQt(DecodeCharacterReferences(info.latestChapter)));
+        ui.LastUpdateValueLabel->setText(SiteTextToQt(info.lastUpdate));
+        ui.LatestChapterValueLabel->setText(SiteTextToQt(info.latestChapter));
       }))
     return;
   if (!Write([&](ReaderWindow& window, Ui::ReaderWindow&) {
@@ -162,7 +162,7 @@ void ReaderLoad::LoadBookInfoPage() const {
   if (!bookmarkFile.empty() && FileExists(bookmarkFile)) {
     const GbkText recent = ReadIniValue(bookmarkFile, "0", "章节名"_gbk);
     if (!Write([&](ReaderWindow&, Ui::ReaderWindow& ui) {
-          ui.RecentReadingLabel->setText(ToQt(recent));
+          ui.RecentReadingLabel->setText(SiteTextToQt(recent));
         }))
       return;
   }
@@ -208,7 +208,7 @@ void ReaderLoad::LoadChapterListPage() const {
   };
   for (const GbkText& volume : ChapterListVolumes(fetch.page)) {
     for (const ChapterLink& link : CutChapterLinks(volume)) {
-      batch.titles.append(ToQt(DecodeCharacterReferences(link.title)));
+      batch.titles.append(SiteTextToQt(link.title));
       batch.numbers.push_back(link.number);
       rows.push_back({false, NumberToText(link.number), link.title, static_cast<int>(chapters)});
       ++chapters;
@@ -216,6 +216,14 @@ void ReaderLoad::LoadChapterListPage() const {
     }
   }
   if (!batch.numbers.empty() && !addBatch()) return;
+  // The rows of the chapters kept for reading offline carry a mark.
+  auto markKept = [&] {
+    if (StopRequested()) return;
+    const std::vector<GbkText> kept = KeptReadChapterIds(key);
+    Write([&](ReaderWindow& window, Ui::ReaderWindow&) {
+      if (current(window)) window.MarkKeptChapters(kept);
+    });
+  };
   // Only a list that came with chapters reads "下载完成".
   const GbkText failure = !fetch.ok()     ? fetch.failure
                           : chapters == 0 ? "页面中没有章节列表"_gbk
@@ -225,7 +233,7 @@ void ReaderLoad::LoadChapterListPage() const {
   if (!failure.empty() && chapters == 0) {
     for (const ChapterRow& row : StoredReaderChapterList(key)) {
       if (row.volume) continue;
-      batch.titles.append(ToQt(DecodeCharacterReferences(row.title)));
+      batch.titles.append(SiteTextToQt(row.title));
       batch.numbers.push_back(static_cast<int>(std::strtol(row.chapterId.c_str(), nullptr, 10)));
       if (batch.numbers.size() >= kChapterRowBatch && !addBatch()) return;
       ++chapters;
@@ -238,6 +246,7 @@ void ReaderLoad::LoadChapterListPage() const {
         ui.ChapterPanel->setTitle(ToQt("章节列表(离线,双击章节阅读)"_gbk));
         window.listState_->ShowFailure(ToQt(failure + "，显示书库中保存的章节列表"_gbk));
       });
+      markKept();
       // The stored list is whole: a resume waiting for its chapter goes on.
       if (!StopRequested()) TellChapterListKept(window_);
       return;
@@ -253,6 +262,7 @@ void ReaderLoad::LoadChapterListPage() const {
       window.listState_->ShowFailure(ToQt(failure));
     }
   });
+  if (chapters > 0) markKept();
   if (failure.empty() && !StopRequested()) TellChapterListKept(window_);
 }
 
@@ -263,7 +273,8 @@ void ReaderLoad::LoadChapterPage(const ChapterRequest& request) const {
   const long long number = request.number;
   const BookKey& key = request.key;
   // Writes the reading page of `text` and shows it; false when overtaken.
-  auto show = [&](const GbkText& text) {
+  // A chapter `kept` in the library gets its mark in the list.
+  auto show = [&](const GbkText& text, bool kept) {
     // The caption names the chapter that is current now, and the loading
     // panel comes up (the view's load-started shows it too). Both are handed
     // over without waiting: the window draws them while the page is written,
@@ -283,6 +294,10 @@ void ReaderLoad::LoadChapterPage(const ChapterRequest& request) const {
     Write([&](ReaderWindow& window, Ui::ReaderWindow&) {
       if (!current(window)) return;
       window.chapterState_->Clear();
+      window.failedChapter_ = -1;
+      window.shownChapter_ = number;
+      window.shownGeneration_ = request.generation;
+      if (kept) window.MarkKeptChapter(number);
       window.chapterView_->setUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
       window.chapterView_->setFocus();
       shown = true;
@@ -292,7 +307,7 @@ void ReaderLoad::LoadChapterPage(const ChapterRequest& request) const {
   // A kept chapter shows at once, without waiting for the site; the site is
   // asked afterwards, and only a chapter that came replaces the kept one.
   const std::optional<KeptChapter> kept = FindReadChapter(key, NumberToText(number));
-  if (kept && !show(kept->text)) return;
+  if (kept && !show(kept->text, true)) return;
 
   // The request goes out at once: the window has already taken the chapter
   // number (StartChapterLoad), and the window thread, busy drawing the new
@@ -311,15 +326,15 @@ void ReaderLoad::LoadChapterPage(const ChapterRequest& request) const {
     const GbkText failure = fetch.ok() ? "页面中没有章节内容"_gbk : fetch.failure;
     Write([&](ReaderWindow& window, Ui::ReaderWindow& ui) {
       if (!current(window)) return;
-      window.chapterState_->ShowFailure(ToQt(failure));
+      window.ShowChapterFailure(number, request.title, ToQt(failure));
       // An overtaken load may have put up the loading panel for a page that
       // this load was to show; with no page loading, it goes.
       if (!window.chapterView_->page()->isLoading()) ui.ReaderLoadingPanel->hide();
     });
     return;
   }
-  KeepReadChapter(key, NumberToText(number), request.title, text);
-  show(text);
+  const bool keptNow = KeepReadChapter(key, NumberToText(number), request.title, text);
+  show(text, keptNow);
 }
 
 void ReaderLoad::LoadStoredBook(const ReaderBook& book) const {
@@ -333,12 +348,11 @@ void ReaderLoad::LoadStoredBook(const ReaderBook& book) const {
         if (window.book_.chapterListUrl.empty()) window.book_.chapterListUrl = listUrl;
         if (window.book_.coverUrl.empty()) window.book_.coverUrl = stored.coverUrl;
         if (!stored.title.empty()) {
-          ui.TitleValueLabel->setText(ToQt(DecodeCharacterReferences(stored.title)));
+          ui.TitleValueLabel->setText(SiteTextToQt(stored.title));
           window.setWindowTitle(
               ToQt("您正在阅读：《"_gbk + FromQt(ui.TitleValueLabel->text()) + "》"_gbk));
         }
-        if (!stored.author.empty())
-          ui.AuthorValueLabel->setText(ToQt(DecodeCharacterReferences(stored.author)));
+        if (!stored.author.empty()) ui.AuthorValueLabel->setText(SiteTextToQt(stored.author));
       }))
     return;
   LoadChapterListPage();

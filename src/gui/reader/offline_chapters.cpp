@@ -33,13 +33,18 @@ std::optional<BookRecord> StoredBook(const BookKey& key) {
   return store ? FindBook(*store, key) : std::nullopt;
 }
 
-void KeepReadChapter(const BookKey& key, const GbkText& chapterId, const GbkText& title,
+bool KeepReadChapter(const BookKey& key, const GbkText& chapterId, const GbkText& title,
                      const GbkText& text) {
-  if (const std::shared_ptr<LibraryStore> store = ProgramLibrary())
-    KeepChapter(*store, key, chapterId, title, text);
+  const std::shared_ptr<LibraryStore> store = ProgramLibrary();
+  return store && KeepChapter(*store, key, chapterId, title, text);
 }
 
 std::optional<KeptChapter> FindReadChapter(const BookKey& key, const GbkText& chapterId) {
   const std::shared_ptr<LibraryStore> store = ProgramLibrary();
   return store ? FindKeptChapter(*store, key, chapterId) : std::nullopt;
+}
+
+std::vector<GbkText> KeptReadChapterIds(const BookKey& key) {
+  const std::shared_ptr<LibraryStore> store = ProgramLibrary();
+  return store ? KeptChapterIds(*store, key) : std::vector<GbkText>();
 }

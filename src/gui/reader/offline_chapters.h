@@ -28,7 +28,10 @@ GbkText StoredChapterListAddress(const BookKey& key);
 // The book as the library has it (title, author, cover address), or nothing.
 std::optional<BookRecord> StoredBook(const BookKey& key);
 
-// Keeps a chapter the reader fetched and showed (an empty text is refused).
-void KeepReadChapter(const BookKey& key, const GbkText& chapterId, const GbkText& title,
+// Keeps a chapter the reader fetched and showed (an empty text is refused);
+// false when it is not kept.
+bool KeepReadChapter(const BookKey& key, const GbkText& chapterId, const GbkText& title,
                      const GbkText& text);
 std::optional<KeptChapter> FindReadChapter(const BookKey& key, const GbkText& chapterId);
+// The ids of the book's kept chapters.
+std::vector<GbkText> KeptReadChapterIds(const BookKey& key);

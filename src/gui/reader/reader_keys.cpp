@@ -12,6 +12,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "gui/kit/load_state_bar.h"
 #include "gui/kit/work_area_fit.h"
 #include "gui/reader/page_comfort.h"
 #include "gui/reader/page_find.h"
@@ -202,6 +203,7 @@ void ReaderWindow::ToggleFullScreen() {
         static_cast<QWidget*>(ui_->NextChapterLabel), static_cast<QWidget*>(ui_->HideHintLabel),
         static_cast<QWidget*>(ui_->PanelToggleBox)})
     aside->hide();
+  stateBeforeFullScreen_ = windowState() & ~(Qt::WindowFullScreen | Qt::WindowMinimized);
   showFullScreen();
   LayoutFullScreen();
   chapterView_->setFocus();
@@ -216,7 +218,11 @@ void ReaderWindow::LeaveFullScreen() {
         static_cast<QWidget*>(ui_->NextChapterLabel), static_cast<QWidget*>(ui_->HideHintLabel),
         static_cast<QWidget*>(ui_->PanelToggleBox)})
     aside->show();
-  showNormal();
+  // Back to the window it was, maximised too; the layout puts the views and
+  // the page back in their frames at once, and again at the size the window
+  // comes back to.
+  setWindowState(stateBeforeFullScreen_);
+  show();
   LayoutReaderWindow();
 }
 
@@ -224,7 +230,7 @@ void ReaderWindow::LayoutFullScreen() {
   // The reading view covers the window and the page the reading view; the
   // page's own column stays centred in it.
   ui_->ReadingView->setGeometry(rect());
-  ui_->ChapterView->setGeometry(ui_->ReadingView->rect());
+  chapterState_->SetPlace(ui_->ReadingView->rect());
 }
 
 void ReaderWindow::PrepareReadingComfort() {

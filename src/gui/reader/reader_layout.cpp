@@ -1,10 +1,14 @@
 // The reader's layout on every size change, the button that pushes the
 // chapter panel out of view, and the way back to the information view.
+#include <QGroupBox>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QWebEngineView>
 
 #include <algorithm>
 
+#include "gui/kit/load_state_bar.h"
 #include "gui/reader/reader_window.h"
 #include "ui_ReaderWindow.h"
 
@@ -17,6 +21,12 @@ bool panelHidden = false;
 // a sliver when the panel is out of view.
 constexpr int kPanelShownReserve = 245;
 constexpr int kPanelHiddenReserve = 2;
+// Where the form places the two views, the page and the chapter list in
+// their frames, below each frame's caption.
+constexpr int kViewLeft = 8;
+constexpr int kViewTop = 8;
+constexpr int kPageLeft = 8;
+constexpr int kViewCaptionHeight = 16;
 // The form's outer size, 769x583, around its client area of 764x557. The
 // outer size of the layout is the client size plus this frame, whatever the
 // window manager draws around the window, so that the form's own size is the
@@ -36,24 +46,68 @@ constexpr int kIntroShortest = 32;
 constexpr int kInfoContentWidth = 764 - kPanelShownReserve;
 constexpr int kInfoContentHeight = kInfoContentBottom - (kIntroFormHeight - kIntroShortest);
 
-void LiftInfoRows(Ui::ReaderWindow& ui) {
-  // A view shorter than the form: the introduction is shortened (it scrolls
-  // itself) and the rows below it rise by as much, so that they stay in view.
-  const int lift =
-      std::clamp(kInfoContentBottom - ui.InfoView->height(), 0, kIntroFormHeight - kIntroShortest);
-  ui.IntroEdit->resize(ui.IntroEdit->width(), kIntroFormHeight - lift);
-  const struct {
-    QWidget* widget;
-    int formTop;
-  } rows[] = {{ui.lastUpdateCaption, 416},    {ui.LastUpdateValueLabel, 416},
-              {ui.latestChapterCaption, 448}, {ui.LatestChapterValueLabel, 448},
-              {ui.recentCaption, 480},        {ui.RecentReadingLabel, 480},
-              {ui.PictureButton2, 432},       {ui.PictureButton3, 480},
-              {ui.PictureButton4, 480},       {ui.PictureButton5, 480}};
-  for (const auto& row : rows) row.widget->move(row.widget->x(), row.formTop - lift);
+// The height of a frame's caption band, as its style draws it (at least the
+// form's), so that what stands below it hides none of it.
+int CaptionHeight(const QGroupBox& box) {
+  QStyleOptionGroupBox option;
+  option.initFrom(&box);
+  // The reading view's caption is the chapter's title, still empty here.
+  option.text = box.title().isEmpty() ? QString::fromUtf8("章") : box.title();
+  option.lineWidth = 1;
+  option.textAlignment = box.alignment();
+  option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+  const QRect label =
+      box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
+  return std::max(kViewCaptionHeight, label.bottom() + 2);
 }
 
+// The view's height at the form's size.
+constexpr int kInfoFormHeight = 557 - 17;
+
+// A control of the information view, where the form places it, and how it
+// follows a view of another size.
+struct InfoPlace {
+  QWidget* widget;
+  QRect form;
+  bool belowIntro;  // rises with a shorter view and goes down with a taller one
+  bool widens;      // takes the width a wider view adds
+  bool atRight;     // keeps its distance to the view's right edge
+};
+
 }  // namespace
+
+void ReaderWindow::LayInfoContent() {
+  // A view shorter than the form: the introduction is shortened (it scrolls
+  // itself) and the rows below it rise by as much, so that they stay in view.
+  // A view larger than the form (a maximised reader): the introduction takes
+  // the room it adds, across and down, the rows below it go down with it and
+  // the texts beside them widen, so that the view is filled, not its corner.
+  Ui::ReaderWindow& ui = *ui_;
+  const QSize view = infoScroll_->size();
+  const int lift =
+      std::clamp(kInfoContentBottom - view.height(), 0, kIntroFormHeight - kIntroShortest);
+  const int grow = std::max(view.height() - kInfoFormHeight, 0);
+  const int widen = std::max(view.width() - kInfoContentWidth, 0);
+  ui.IntroEdit->resize(480 + widen, kIntroFormHeight - lift + grow);
+  const InfoPlace places[] = {{ui.TitleValueLabel, {288, 24, 208, 16}, false, true, false},
+                              {ui.lastUpdateCaption, {29, 416, 60, 16}, true, false, false},
+                              {ui.LastUpdateValueLabel, {90, 416, 262, 16}, true, true, false},
+                              {ui.latestChapterCaption, {28, 448, 60, 16}, true, false, false},
+                              {ui.LatestChapterValueLabel, {89, 448, 415, 16}, true, true, false},
+                              {ui.recentCaption, {27, 480, 60, 16}, true, false, false},
+                              {ui.RecentReadingLabel, {88, 480, 415, 16}, true, true, false},
+                              {ui.PictureButton2, {-96, 432, 106, 45}, true, false, false},
+                              {ui.PictureButton3, {296, 480, 106, 45}, true, false, true},
+                              {ui.PictureButton4, {352, 480, 106, 45}, true, false, true},
+                              {ui.PictureButton5, {416, 480, 106, 45}, true, false, true}};
+  for (const InfoPlace& place : places) {
+    QWidget* widget = place.widget;
+    const int x = place.form.x() + (place.atRight ? widen : 0);
+    const int y = place.form.y() + (place.belowIntro ? grow - lift : 0);
+    const int width = place.widens ? place.form.width() + widen : widget->width();
+    widget->setGeometry(x, y, width, widget->height());
+  }
+}
 
 bool ReaderWindow::PanelHidden() {
   return panelHidden;
@@ -90,6 +144,19 @@ void ReaderWindow::PutInfoInScrollArea() {
   infoScroll_->setGeometry(ui_->InfoView->rect());
 }
 
+void ReaderWindow::PlaceStateBars() {
+  // Each bar stands below its frame's caption (the chapter's title on the
+  // reading view) and above the controls it reports on. The information
+  // view's controls start at its top, the list and the page below the form's
+  // caption band.
+  infoState_ = new LoadStateBar(infoScroll_, "InfoLoadState", CaptionHeight(*ui_->InfoView));
+  connect(infoState_, &LoadStateBar::laidOut, this, &ReaderWindow::LayInfoContent);
+  listState_ = new LoadStateBar(ui_->ChapterListBox, "ChapterListLoadState",
+                                CaptionHeight(*ui_->ChapterPanel) - kViewCaptionHeight);
+  chapterState_ = new LoadStateBar(ui_->ChapterView, "ChapterLoadState",
+                                   CaptionHeight(*ui_->ReadingView) - kViewCaptionHeight);
+}
+
 QSize ReaderWindow::OuterSize() const {
   return size() + QSize(kFrameWidth, kFrameHeight);
 }
@@ -98,21 +165,20 @@ void ReaderWindow::WriteMainTable(int reserve) {
   Ui::ReaderWindow& ui = *ui_;
   const int cw = width();
   const int ch = height();
-  ui.ReadingView->resize(ui.ReadingView->width(), ch - 17);
-  ui.ReadingView->resize(cw - reserve, ui.ReadingView->height());
-  ui.InfoView->resize(ui.InfoView->width(), ch - 17);
-  ui.InfoView->resize(cw - reserve, ui.InfoView->height());
-  infoScroll_->setGeometry(ui.InfoView->rect());
-  ui.ChapterView->resize(ui.ReadingView->width() - 16, ui.ChapterView->height());
-  ui.ChapterView->resize(ui.ChapterView->width(), ui.ReadingView->height() - 41);
+  // Places as well as sizes: the whole screen moves the reading view and the
+  // page, and they come back here.
+  ui.ReadingView->setGeometry(kViewLeft, kViewTop, cw - reserve, ch - 17);
+  ui.InfoView->setGeometry(kViewLeft, kViewTop, cw - reserve, ch - 17);
+  infoState_->SetPlace(ui.InfoView->rect());
+  chapterState_->SetPlace(QRect(kPageLeft, kViewCaptionHeight, ui.ReadingView->width() - 16,
+                                ui.ReadingView->height() - 41));
   ui.ReaderTickerCanvas->move(ui.ReadingView->width() + 19, ui.ReaderTickerCanvas->y());
   ui.ChapterPanel->setGeometry(ui.ReadingView->width() + 19, ui.ChapterPanel->y(),
                                ui.ChapterPanel->width(), ch - 41);
-  ui.ChapterListBox->resize(ui.ChapterPanel->width() - 16, ui.ChapterListBox->height());
-  ui.ChapterListBox->resize(ui.ChapterListBox->width(), ui.ChapterPanel->height() - 40);
+  listState_->SetPlace(QRect(kPageLeft, kViewCaptionHeight, ui.ChapterPanel->width() - 16,
+                             ui.ChapterPanel->height() - 40));
   ui.RedownloadLabel->move(ui.RedownloadLabel->x(), ch - 63);
   ui.UpdateChaptersLabel->move(ui.UpdateChaptersLabel->x(), ch - 63);
-  LiftInfoRows(ui);
 }
 
 void ReaderWindow::LayoutReaderWindow() {

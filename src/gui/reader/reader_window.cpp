@@ -1,6 +1,7 @@
 #include "gui/reader/reader_window.h"
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -15,7 +16,9 @@
 #include "gui/kit/text_convert.h"
 #include "gui/notices/about_window.h"
 #include "gui/notices/ticker_driver.h"
+#include "gui/reader/book_download_window.h"
 #include "gui/reader/hot_keys.h"
+#include "gui/reader/offline_chapters.h"
 #include "gui/reader/panel_pictures.h"
 #include "gui/reader/reader_loads.h"
 #include "gui/reader/reading_profile.h"
@@ -101,13 +104,12 @@ void ReaderWindow::ApplyInitialState() {
     button->setText(QString::fromUtf8(caption) + QString::fromUtf8("下载"));
     button->setCursor(Qt::PointingHandCursor);
   }
-  infoState_ = new LoadStateBar(ui_->InfoView, "InfoLoadState");
-  listState_ = new LoadStateBar(ui_->ChapterPanel, "ChapterListLoadState");
-  chapterState_ = new LoadStateBar(ui_->ReadingView, "ChapterLoadState");
+  PlaceStateBars();
   chapterTipTimer_.setObjectName(QString::fromUtf8("时钟1"));  // ChapterTipTimer, stopped
   // One line of text per chapter: the list lays out tens of thousands of rows
   // without measuring each one.
   ui_->ChapterListBox->setUniformItemSizes(true);
+  ui_->ChapterListBox->setIconSize(ChapterMark(true).actualSize(QSize(64, 64)));
   ui_->ChapterListBox->setMouseTracking(true);
   ui_->ChapterListBox->viewport()->installEventFilter(this);
 }
@@ -179,7 +181,13 @@ void ReaderWindow::ConnectHandlers() {
   connect(&chapterTipTimer_, &QTimer::timeout, this, &ReaderWindow::HideChapterTip);
   connect(infoState_, &LoadStateBar::retryClicked, this, &ReaderWindow::StartBookLoad);
   connect(listState_, &LoadStateBar::retryClicked, this, &ReaderWindow::ReloadChapterList);
-  connect(chapterState_, &LoadStateBar::retryClicked, this, &ReaderWindow::StartChapterLoad);
+  connect(chapterState_, &LoadStateBar::retryClicked, this, &ReaderWindow::RetryChapter);
+  // A whole-book download of this book has kept its chapters: marked now.
+  connect(&BookDownloadEvents::Instance(), &BookDownloadEvents::downloadEnded, this,
+          [this](const QString& site, const QString& bookId) {
+            const BookKey key = LibraryKeyOf(book_);
+            if (FromQt(site) == key.site && FromQt(bookId) == key.bookId) StartKeptChaptersMark();
+          });
   auto* retry = new QShortcut(QKeySequence(Qt::Key_F5), this);
   retry->setObjectName("RetryShortcut");
   connect(retry, &QShortcut::activated, this, &ReaderWindow::RetryFailedLoad);
@@ -202,7 +210,7 @@ void ReaderWindow::StartBookLoad() {
 
 void ReaderWindow::RetryFailedLoad() {
   if (!ui_->ReadingView->isHidden() && !chapterState_->isHidden()) {
-    StartChapterLoad();
+    RetryChapter();
   } else if (!infoState_->isHidden()) {
     StartBookLoad();
   } else if (!listState_->isHidden()) {

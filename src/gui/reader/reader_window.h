@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "base/gbk_text.h"
 #include "base/job.h"
@@ -23,6 +24,7 @@ class ReaderWindow;
 }
 class LoadStateBar;
 class PageFindBar;
+class QIcon;
 class QKeyEvent;
 class QMenu;
 class QScrollArea;
@@ -67,6 +69,11 @@ class ReaderWindow final : public QWidget {
   // view shows, else the book's page or its chapter list).
   void RetryFailedLoad();
   void ShowReaderMenu();
+  // A row's mark: kept for reading offline, or the blank of the same size
+  // that every other row carries, so that all titles stand in one column.
+  static const QIcon& ChapterMark(bool kept);
+  // The role of a chapter row's data that says it is kept.
+  static constexpr int kKeptRole = Qt::UserRole + 1;
 
   // Reading comfort (reader_keys.cpp, night_palette.cpp): the text alone on
   // the whole screen, finding text, the settings panel, the font size by
@@ -115,10 +122,22 @@ class ReaderWindow final : public QWidget {
   void WatchChapterViewChild(QObject* child);
   bool HandleChapterViewKey(int key);
   void PutInfoInScrollArea();
+  void PlaceStateBars();
   void WriteMainTable(int reservedWidth);
+  void LayInfoContent();
   void ShowChapterTipAt(const QPoint& pos);
   void HideChapterTip();
   void StartChapterLoad();
+  // A chapter that did not come (`title` as the list names it): the bar says
+  // why, and the list goes back to the chapter the page shows.
+  void ShowChapterFailure(long long number, const GbkText& title, const QString& failure);
+  // The bar's "重试" and F5 for a chapter: the chapter that failed, again.
+  void RetryChapter();
+  // Marks the rows of the chapters kept for reading offline (`ids` all of
+  // them; the other rows lose their mark), or the one chapter `number`.
+  void MarkKeptChapters(const std::vector<GbkText>& ids);
+  void MarkKeptChapter(long long number);
+  void StartKeptChaptersMark();
   void StartBookLoad();
   void ToggleBothWindows();
   void PrepareReadingComfort();
@@ -140,9 +159,9 @@ class ReaderWindow final : public QWidget {
   QWebEngineView* chapterView_ = nullptr;
   QScrollArea* infoScroll_ = nullptr;  // over InfoView, holding its controls
   // What failed to load, over the area it failed in.
-  LoadStateBar* infoState_ = nullptr;     // the book's page, over InfoView
-  LoadStateBar* listState_ = nullptr;     // the chapter list, over ChapterPanel
-  LoadStateBar* chapterState_ = nullptr;  // a chapter, over ReadingView
+  LoadStateBar* infoState_ = nullptr;     // the book's page, above InfoView's controls
+  LoadStateBar* listState_ = nullptr;     // the chapter list, above ChapterListBox
+  LoadStateBar* chapterState_ = nullptr;  // a chapter, above ChapterView
   TickerDriver* infoTicker_ = nullptr;    // inside InfoView
   TickerDriver* readerTicker_ = nullptr;  // above the chapter panel
   ReadingProgressRecorder* progress_ = nullptr;
@@ -160,5 +179,11 @@ class ReaderWindow final : public QWidget {
   // The reading page to show from its end (Page Up at the top of a chapter).
   QString landAtEndFile_;
   int landAtEndGeneration_ = 0;  // the chapter load that is to land there
+  // The chapter the page shows and the one that failed after it (-1: none).
+  long long shownChapter_ = -1;
+  long long failedChapter_ = -1;
+  int shownGeneration_ = 0;  // the chapter load whose page the view shows
   bool fullScreen_ = false;
+  // Maximised or not before the whole screen: the state it goes back to.
+  Qt::WindowStates stateBeforeFullScreen_;
 };

@@ -147,7 +147,7 @@ void ReadingProgressRecorder::ShowProgress(const std::optional<ReadingProgress>&
     resumeWanted_ = false;
     return;
   }
-  resumeButton_->setText(ToQt("继续阅读："_gbk + stored_->chapterTitle));
+  resumeButton_->setText(ToQt("继续阅读："_gbk) + SiteTextToQt(stored_->chapterTitle));
   resumeButton_->show();
   if (reader_->ui_->ReadingView->isHidden()) resumeButton_->setFocus();
   if (resumeWanted_) ResumeReading();

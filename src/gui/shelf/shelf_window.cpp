@@ -281,13 +281,13 @@ void ShelfWindow::FillRow(int row) {
       newText = QString::fromUtf8("未检查");
       break;
   }
-  QString title = ToQt(entry.book.title);
+  QString title = SiteTextToQt(entry.book.title);
   if (sharedTitles_.count(entry.book.title) > 0)
     title += QString::fromUtf8("（%1）").arg(SiteLabel(entry.book.key.site));
   const QString cells[kColumnCount] = {
       title,
-      ToQt(entry.book.author),
-      entry.progress ? ToQt(entry.progress->chapterTitle) : QString(),
+      SiteTextToQt(entry.book.author),
+      entry.progress ? SiteTextToQt(entry.progress->chapterTitle) : QString(),
       ProgressText(entry.progress, entry.check.chapterCount),
       TimeText(entry.book.lastReadAt),
       newText,
