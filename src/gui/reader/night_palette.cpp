@@ -47,29 +47,36 @@ void ReaderWindow::ApplyReadingComfort() {
   ReadingComfort& comfort = ReadingComfort::Instance();
   const ColourScheme& scheme = comfort.Scheme();
   const QPalette palette = ReadingComfort::ReaderPalette(scheme);
-  setPalette(palette);
+  // Every chapter page that loads applies the settings again: the window's
+  // colours change only when the scheme turns dark or light.
+  const QVariant wasDark = property("darkReading");
   setProperty("darkReading", scheme.dark);
+  if (!wasDark.isValid() || wasDark.toBool() != scheme.dark)
+    ApplyWindowColours(palette, scheme.dark);
+  chapterView_->page()->setBackgroundColor(
+      QColor(QString::fromUtf8(scheme.background.data(), int(scheme.background.size()))));
+  chapterView_->page()->runJavaScript(PageComfortCall(comfort.Settings(), scheme));
+}
+
+void ReaderWindow::ApplyWindowColours(const QPalette& palette, bool dark) {
+  setPalette(palette);
   // A control with a style sheet does not take its parent's palette: it is
   // given the reader's (the resume button would stay light).
   for (QWidget* child : findChildren<QWidget*>()) {
     if (!child->isWindow() && child->testAttribute(Qt::WA_StyleSheet)) child->setPalette(palette);
   }
   // Links in the light blue of the dark palette on a dark window.
-  const QColor link = scheme.dark ? palette.color(QPalette::Link) : LinkLabel::DefaultColor();
+  const QColor link = dark ? palette.color(QPalette::Link) : LinkLabel::DefaultColor();
   for (LinkLabel* label : findChildren<LinkLabel*>()) label->SetLinkColor(link);
-  const QColor downloadInk = scheme.dark ? link : QColor(0x1f, 0x5f, 0xa8);
+  const QColor downloadInk = dark ? link : QColor(0x1f, 0x5f, 0xa8);
   for (QPushButton* button : {ui_->PictureButton3, ui_->PictureButton4, ui_->PictureButton5})
     button->setStyleSheet(DownloadButtonStyle(downloadInk));
   // The panel's arrow in the text's colour on a dark window, the pictures'
   // own on a light one.
   const bool hiddenShown =
       ui_->PanelToggleBox->pixmap().cacheKey() == panelHiddenPicture_.cacheKey();
-  const QColor arrowInk = scheme.dark ? palette.color(QPalette::WindowText) : QColor();
+  const QColor arrowInk = dark ? palette.color(QPalette::WindowText) : QColor();
   panelShownPicture_ = PanelPicture(PanelPictureKind::kPanelShown, arrowInk);
   panelHiddenPicture_ = PanelPicture(PanelPictureKind::kPanelHidden, arrowInk);
   ui_->PanelToggleBox->setPixmap(hiddenShown ? panelHiddenPicture_ : panelShownPicture_);
-
-  chapterView_->page()->setBackgroundColor(
-      QColor(QString::fromUtf8(scheme.background.data(), int(scheme.background.size()))));
-  chapterView_->page()->runJavaScript(PageComfortCall(comfort.Settings(), scheme));
 }

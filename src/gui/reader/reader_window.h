@@ -145,6 +145,8 @@ class ReaderWindow final : public QWidget {
   void ApplyReadingComfort();
   // The reader's own windows (menus) take its palette, night colours too.
   void PrepareNightColours();
+  // The window, its links, buttons and pictures in `palette` (dark or not).
+  void ApplyWindowColours(const QPalette& palette, bool dark);
   static bool IsReadingKey(const QKeyEvent& key);
   bool HandleReadingKey(const QKeyEvent& key);
   void PageStep(const char* call, int chapterStep);
