@@ -432,18 +432,24 @@ GbkText LibraryFolder() {
 }
 
 namespace {
-std::atomic<bool> programLibraryWaiting{false};
+std::atomic<ProgramLibraryState> programLibraryState{ProgramLibraryState::kClosed};
 }  // namespace
+
+void NoteProgramLibraryOpening() {
+  programLibraryState = ProgramLibraryState::kOpening;
+}
+
+ProgramLibraryState ProgramLibraryNow() {
+  return programLibraryState;
+}
 
 LibraryStore::OpenResult OpenProgramLibrary(const LibraryStore::OpenOptions& given) {
   LibraryStore::OpenOptions options = given;
   options.onWaiting = [&given] {
-    programLibraryWaiting = true;
+    programLibraryState = ProgramLibraryState::kWaiting;
     if (given.onWaiting) given.onWaiting();
   };
-  struct WaitEnds {
-    ~WaitEnds() { programLibraryWaiting = false; }
-  } waitEnds;
+  programLibraryState = ProgramLibraryState::kOpening;
   {
     // The old store lets go of the file first, so that a damaged one can be
     // moved aside.
@@ -453,11 +459,8 @@ LibraryStore::OpenResult OpenProgramLibrary(const LibraryStore::OpenOptions& giv
   LibraryStore::OpenResult result = LibraryStore::Open(LibraryFolder(), options);
   std::lock_guard<std::mutex> lock(programLibraryMutex);
   programLibrary = result.store;
+  programLibraryState = result.store ? ProgramLibraryState::kOpen : ProgramLibraryState::kFailed;
   return result;
-}
-
-bool ProgramLibraryWaiting() {
-  return programLibraryWaiting;
 }
 
 LibraryStore::OpenResult RecoverProgramLibraryIfDamaged(bool checkLarge) {
@@ -495,6 +498,7 @@ std::shared_ptr<LibraryStore> ProgramLibrary() {
 void CloseProgramLibrary() {
   std::lock_guard<std::mutex> lock(programLibraryMutex);
   programLibrary.reset();
+  programLibraryState = ProgramLibraryState::kClosed;
 }
 
 namespace {

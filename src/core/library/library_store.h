@@ -154,8 +154,13 @@ LibraryStore::OpenResult OpenProgramLibrary(const LibraryStore::OpenOptions& opt
 // The store, or null when it is not open (the program then reads without a
 // library). Hold the pointer for the length of a job, not longer.
 std::shared_ptr<LibraryStore> ProgramLibrary();
-// Whether OpenProgramLibrary is waiting for another program's lock now.
-bool ProgramLibraryWaiting();
+// Where the program's library is: not opened (or closed), being opened
+// (kWaiting: for another program's lock), open, or failed to open.
+enum class ProgramLibraryState { kClosed, kOpening, kWaiting, kOpen, kFailed };
+ProgramLibraryState ProgramLibraryNow();
+// Says that an open of the program's library is on its way (called before
+// the job that opens it starts, so that windows wait for it).
+void NoteProgramLibraryOpening();
 // When the program's library is damaged (a call met SQLite's report of
 // damage, or, with `checkLarge`, a file too large to be checked at open
 // fails CheckIntegrity), opens it again with the thorough check, so that it
