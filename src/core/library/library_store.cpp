@@ -242,6 +242,16 @@ OpenOutcome OpenAndMigrate(SqliteDb& db, const GbkText& path, bool check, GbkTex
   return OpenOutcome::kOpen;
 }
 
+// Opens the file only to read it, when its folder cannot be written: true
+// when its schema is the one this program reads.
+bool OpenForReading(SqliteDb& db, const GbkText& path) {
+  if (!db.OpenReadOnly(path, !FileExists(path + "-wal"))) return false;
+  db.SetBusyTimeout(kLibraryBusyTimeoutMs);
+  if (db.QueryInteger("PRAGMA user_version") == kLibrarySchemaVersion) return true;
+  db.Close();
+  return false;
+}
+
 // The tables whose rows are worth saving from a damaged file, in the order
 // they are copied; a claim of a running download is not among them.
 constexpr const char* kSalvagedTables[] = {
@@ -383,6 +393,14 @@ LibraryStore::OpenResult LibraryStore::Open(const GbkText& folder, const OpenOpt
       result.warning = "书库文件已损坏，已移到 "_gbk + aside + "，并新建了书库；"_gbk +
                        SalvageText(result.salvaged);
     }
+  }
+  if (outcome == OpenOutcome::kFailed && ::access(folder.c_str(), W_OK) != 0 && FileExists(path) &&
+      OpenForReading(store->db_, path)) {
+    // A folder that cannot be written (read-only): what is kept can still be
+    // read, exported included.
+    store->readOnly_ = true;
+    result.warning = "书库所在的文件夹是只读的：这次只能读出书库的内容，不会记录任何改动。"_gbk;
+    outcome = OpenOutcome::kOpen;
   }
   if (outcome != OpenOutcome::kOpen) {
     result.error = error;

@@ -101,6 +101,8 @@ class LibraryStore final {
   //    refused and left untouched: no store, `error` says why.
   //  - A file that another program keeps locked is waited for (onWaiting
   //    tells once) until it is free or stopWaiting says to give up.
+  //  - A folder that cannot be written (read-only) opens an existing file
+  //    current in schema for reading only (readOnly(), `warning` says so).
   //  - A folder that cannot be made gives no store and the reason.
   static OpenResult Open(const GbkText& folder, const OpenOptions& options = {});
 
@@ -111,6 +113,9 @@ class LibraryStore final {
   std::optional<bool> CheckIntegrity(GbkText* error = nullptr);
   // Whether a call on the store has met SQLite's report of a damaged file.
   bool DamageSeen() const;
+  // Whether the store was opened only for reading, its folder being
+  // read-only (Open's warning says so); every write fails.
+  bool readOnly() const { return readOnly_; }
 
   LibraryStore(const LibraryStore&) = delete;
   LibraryStore& operator=(const LibraryStore&) = delete;
@@ -139,6 +144,7 @@ class LibraryStore final {
   SqliteDb db_;
   GbkText path_;
   LibraryClock clock_;
+  bool readOnly_ = false;
 };
 
 // $XDG_DATA_HOME/tavelin-library (XDG_DATA_HOME when absolute, else
