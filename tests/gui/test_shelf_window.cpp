@@ -520,10 +520,15 @@ class TestShelfWindow : public QObject {
   // once the lock ends the library opens and the shelf shows its books,
   // with no box saying the library could not be opened.
   void aLockedLibraryIsWaitedOutAtStart() {
-    Read(kLongBookId, 2);
+    BookRecord book;
+    book.key = Key(kLongBookId);
+    book.title = Book(kLongBookId).title;
+    QVERIFY(NoteBookRead(*ProgramLibrary(), book));
     CloseProgramLibrary();
     sqlite3* other = nullptr;
     QCOMPARE(sqlite3_open((LibraryFolder() + "/library.sqlite3").c_str(), &other), SQLITE_OK);
+    // Jobs of earlier cases may still be letting go of the library.
+    sqlite3_busy_timeout(other, 60000);
     QCOMPARE(sqlite3_exec(other,
                           "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
                           " INSERT INTO settings VALUES (x'61', x'62')",
