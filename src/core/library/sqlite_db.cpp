@@ -75,6 +75,11 @@ void SqliteDb::NoteError(int code, std::string text) {
   if (LastFailureWasDamage()) damageSeen_ = true;
 }
 
+void SqliteDb::RestoreError(int code, std::string text, int systemErrno) {
+  NoteError(code, std::move(text));
+  systemErrno_ = systemErrno;
+}
+
 bool SqliteDb::LastFailureWasBusy() const {
   return errorCode_ == SQLITE_BUSY || errorCode_ == SQLITE_LOCKED;
 }
@@ -208,8 +213,9 @@ Transaction::~Transaction() {
     // Keep the failure that made us roll back, not ROLLBACK's own result.
     const std::string error = db_.ErrorText();
     const int code = db_.ErrorCode();
+    const int systemErrno = db_.SystemErrno();
     db_.Execute("ROLLBACK");
-    db_.NoteError(code, error);
+    db_.RestoreError(code, error, systemErrno);
   }
 }
 

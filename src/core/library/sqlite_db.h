@@ -69,6 +69,8 @@ class SqliteDb final {
   // Records the connection's current error (for Statement).
   void NoteError(int code);
   void NoteError(int code, std::string text);
+  // Puts back a failure noted earlier, with its system error number.
+  void RestoreError(int code, std::string text, int systemErrno);
 
  private:
   sqlite3* db_ = nullptr;
