@@ -23,6 +23,8 @@
 #include <QTreeWidget>
 #include <QWebEngineView>
 
+#include <sqlite3.h>
+
 #include <atomic>
 
 #include "base/shared_state.h"
@@ -638,6 +640,43 @@ class TestShelfWindow : public QObject {
     QVERIFY(WaitFor([&] { return FormOf(*shelf).StateLabel->text().startsWith(U("书库不可用")); }));
     QVERIFY(!FormOf(*shelf).CheckButton->isEnabled());
     QCOMPARE(FormOf(*shelf).ShelfTable->rowCount(), 0);
+  }
+
+  // Another program locks the library as the program starts, for longer
+  // than a statement waits for a lock: the shelf says it is waiting, and
+  // once the lock ends the library opens and the shelf shows its books,
+  // with no box saying the library could not be opened.
+  void aLockedLibraryIsWaitedOutAtStart() {
+    BookRecord book;
+    book.key = Key(kLongBookId);
+    book.title = Book(kLongBookId).title;
+    QVERIFY(NoteBookRead(*ProgramLibrary(), book));
+    CloseProgramLibrary();
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open((LibraryFolder() + "/library.sqlite3").c_str(), &other), SQLITE_OK);
+    // Jobs of earlier cases may still be letting go of the library.
+    sqlite3_busy_timeout(other, 60000);
+    QCOMPARE(sqlite3_exec(other,
+                          "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
+                          " INSERT INTO settings VALUES (x'61', x'62')",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    MainWindow main;
+    OpenShelfFrom(&main);
+    QTest::mouseClick(main.findChild<QWidget*>("ShelfLabel"), Qt::LeftButton);
+    QPointer<ShelfWindow> shelf = CurrentShelfWindow();
+    QVERIFY(shelf);
+    QVERIFY(WaitFor(
+        [&] { return FormOf(*shelf).StateLabel->text().startsWith(U("书库正被另一个程序占用")); },
+        30000));
+    QTest::qWait(kLibraryBusyTimeoutMs + 500);
+    QVERIFY(!ProgramLibrary());
+    QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    QVERIFY(WaitFor([&] { return FormOf(*shelf).ShelfTable->rowCount() == 1; }, 30000));
+    QVERIFY(ProgramLibrary());
+    for (const RecordingSeam::Message& message : fixture_->seam().Messages())
+      QVERIFY2(message.icon != MessageIcon::kError, qPrintable(message.text));
   }
 };
 

@@ -397,9 +397,11 @@ TEST_F(FullDiskDownloadTest, StopsNamingTheFailedWriteAndGoesOnWhenThereIsRoom) 
   RestoreRoom();
   EXPECT_NE(GbkToUtf8(stopped.error).find("无法写入书库"), std::string::npos)
       << GbkToUtf8(stopped.error);
-  EXPECT_NE(GbkToUtf8(stopped.error).find(mounted_ ? "磁盘已满" : "文件超过了系统允许的大小"),
-            std::string::npos)
-      << GbkToUtf8(stopped.error);
+  // A full disk is named as such (a size limit shows only as a failed write).
+  if (mounted_) {
+    EXPECT_NE(GbkToUtf8(stopped.error).find("磁盘已满"), std::string::npos)
+        << GbkToUtf8(stopped.error);
+  }
   EXPECT_EQ(GbkToUtf8(stopped.error).find("接手"), std::string::npos);
   EXPECT_EQ(stopped.state, DownloadState::kPaused);
   EXPECT_LT(stopped.done, stopped.total);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -409,6 +410,30 @@ TEST_F(ScrapeToolDownload, BadDownloadCommandLinesAreUsageErrors) {
     EXPECT_NE(run.err, "") << arguments;
   }
   EXPECT_TRUE(site_.RequestLog().empty());
+}
+
+// A library whose folder has become read-only still exports what is kept.
+TEST_F(ScrapeToolDownload, AReadOnlyLibraryFolderStillExportsWhatIsKept) {
+  const fs::path disk = dir_ / "disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8m") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here to make read-only";
+  const std::string library = (disk / "library").string();
+  const std::string first = (dir_ / "first.txt").string();
+  const ToolRun kept =
+      Tool("--site-url '" + site_.BaseUrl() + "' --library '" + library + "' --pause 0 --output '" +
+           first + "' download " + std::to_string(book_.id));
+  ASSERT_EQ(kept.exitCode, 0) << kept.err;
+  ASSERT_EQ(::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  site_.ClearRequestLog();
+  const std::string again = (dir_ / "again.txt").string();
+  const ToolRun run =
+      Tool("--site-url '" + site_.BaseUrl() + "' --library '" + library + "' --pause 0 --output '" +
+           again + "' download " + std::to_string(book_.id));
+  ::umount(disk.c_str());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Slurp(again), Slurp(first));
+  EXPECT_TRUE(ChapterRequests().empty());
 }
 
 // An id is the site's book number: one that would make a path or an address

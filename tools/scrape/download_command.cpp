@@ -47,7 +47,9 @@ int RunDownloadCommand(const DownloadCommandOptions& options, std::ostream& out,
   const PageFetch infoPage = FetchPage(options.siteUrl + "/book/" + options.bookId + ".html");
   BookInfo info;
   if (infoPage.ok()) info = ScrapeBookInfoPage(infoPage.page, options.siteUrl);
-  if (!info.chapterListUrl.empty()) {
+  if (store.readOnly()) {
+    // Nothing can be kept: what is kept already is exported.
+  } else if (!info.chapterListUrl.empty()) {
     // A downloaded book is a book of the library like one the reader
     // downloads: recorded with its title, author and cover, and on the shelf,
     // so that a later export without the site still has its facts.
@@ -73,14 +75,16 @@ int RunDownloadCommand(const DownloadCommandOptions& options, std::ostream& out,
   downloadOptions.pause = std::chrono::milliseconds(options.pauseMs);
   std::mutex mutex;
   const BookDownloadResult result =
-      DownloadBook(store, key, downloadOptions, [&](const BookDownloadProgress& progress) {
-        if (!options.progressLine) return;
-        std::lock_guard<std::mutex> lock(mutex);
-        char speed[32];
-        std::snprintf(speed, sizeof speed, "%.1f", progress.chaptersPerSecond);
-        err << "\rchapters " << progress.done << "/" << progress.total << "  " << speed
-            << "/s  failed " << progress.failed << "   " << std::flush;
-      });
+      store.readOnly()
+          ? BookDownloadResult()
+          : DownloadBook(store, key, downloadOptions, [&](const BookDownloadProgress& progress) {
+              if (!options.progressLine) return;
+              std::lock_guard<std::mutex> lock(mutex);
+              char speed[32];
+              std::snprintf(speed, sizeof speed, "%.1f", progress.chaptersPerSecond);
+              err << "\rchapters " << progress.done << "/" << progress.total << "  " << speed
+                  << "/s  failed " << progress.failed << "   " << std::flush;
+            });
   if (options.progressLine) err << "\n";
   if (!result.error.empty()) {
     err << "tavelin-scrape: " << U(result.error) << "\n";
@@ -108,7 +112,7 @@ int RunDownloadCommand(const DownloadCommandOptions& options, std::ostream& out,
     return 1;
   }
   out << path << ": " << counts.kept << " of " << counts.chapters << " chapters\n";
-  if (result.complete() && counts.missing() == 0) return 0;
+  if ((store.readOnly() || result.complete()) && counts.missing() == 0) return 0;
 
   const std::vector<ChapterRow> rows = StoredChapterList(store, key);
   for (const ChapterFailure& failure : result.failed) {

@@ -249,6 +249,16 @@ OpenOutcome OpenAndMigrate(SqliteDb& db, const GbkText& path, bool check, GbkTex
   return OpenOutcome::kOpen;
 }
 
+// Opens the file only to read it, when its folder cannot be written: true
+// when its schema is the one this program reads.
+bool OpenForReading(SqliteDb& db, const GbkText& path) {
+  if (!db.OpenReadOnly(path, !FileExists(path + "-wal"))) return false;
+  db.SetBusyTimeout(kLibraryBusyTimeoutMs);
+  if (db.QueryInteger("PRAGMA user_version") == kLibrarySchemaVersion) return true;
+  db.Close();
+  return false;
+}
+
 // The tables whose rows are worth saving from a damaged file, in the order
 // they are copied; a claim of a running download is not among them.
 constexpr const char* kSalvagedTables[] = {
@@ -391,6 +401,14 @@ LibraryStore::OpenResult LibraryStore::Open(const GbkText& folder, const OpenOpt
                        SalvageText(result.salvaged);
     }
   }
+  if (outcome == OpenOutcome::kFailed && ::access(folder.c_str(), W_OK) != 0 && FileExists(path) &&
+      OpenForReading(store->db_, path)) {
+    // A folder that cannot be written (read-only): what is kept can still be
+    // read, exported included.
+    store->readOnly_ = true;
+    result.warning = "书库所在的文件夹是只读的：这次只能读出书库的内容，不会记录任何改动。"_gbk;
+    outcome = OpenOutcome::kOpen;
+  }
   if (outcome != OpenOutcome::kOpen) {
     result.error = error;
     return result;
@@ -439,18 +457,24 @@ GbkText LibraryFolder() {
 }
 
 namespace {
-std::atomic<bool> programLibraryWaiting{false};
+std::atomic<ProgramLibraryState> programLibraryState{ProgramLibraryState::kClosed};
 }  // namespace
+
+void NoteProgramLibraryOpening() {
+  programLibraryState = ProgramLibraryState::kOpening;
+}
+
+ProgramLibraryState ProgramLibraryNow() {
+  return programLibraryState;
+}
 
 LibraryStore::OpenResult OpenProgramLibrary(const LibraryStore::OpenOptions& given) {
   LibraryStore::OpenOptions options = given;
   options.onWaiting = [&given] {
-    programLibraryWaiting = true;
+    programLibraryState = ProgramLibraryState::kWaiting;
     if (given.onWaiting) given.onWaiting();
   };
-  struct WaitEnds {
-    ~WaitEnds() { programLibraryWaiting = false; }
-  } waitEnds;
+  programLibraryState = ProgramLibraryState::kOpening;
   {
     // The old store lets go of the file first, so that a damaged one can be
     // moved aside.
@@ -460,11 +484,8 @@ LibraryStore::OpenResult OpenProgramLibrary(const LibraryStore::OpenOptions& giv
   LibraryStore::OpenResult result = LibraryStore::Open(LibraryFolder(), options);
   std::lock_guard<std::mutex> lock(programLibraryMutex);
   programLibrary = result.store;
+  programLibraryState = result.store ? ProgramLibraryState::kOpen : ProgramLibraryState::kFailed;
   return result;
-}
-
-bool ProgramLibraryWaiting() {
-  return programLibraryWaiting;
 }
 
 LibraryStore::OpenResult RecoverProgramLibraryIfDamaged(bool checkLarge) {
@@ -502,6 +523,7 @@ std::shared_ptr<LibraryStore> ProgramLibrary() {
 void CloseProgramLibrary() {
   std::lock_guard<std::mutex> lock(programLibraryMutex);
   programLibrary.reset();
+  programLibraryState = ProgramLibraryState::kClosed;
 }
 
 namespace {

@@ -102,6 +102,8 @@ class LibraryStore final {
   //    refused and left untouched: no store, `error` says why.
   //  - A file that another program keeps locked is waited for (onWaiting
   //    tells once) until it is free or stopWaiting says to give up.
+  //  - A folder that cannot be written (read-only) opens an existing file
+  //    current in schema for reading only (readOnly(), `warning` says so).
   //  - A folder that cannot be made gives no store and the reason.
   static OpenResult Open(const GbkText& folder, const OpenOptions& options = {});
 
@@ -112,6 +114,9 @@ class LibraryStore final {
   std::optional<bool> CheckIntegrity(GbkText* error = nullptr);
   // Whether a call on the store has met SQLite's report of a damaged file.
   bool DamageSeen() const;
+  // Whether the store was opened only for reading, its folder being
+  // read-only (Open's warning says so); every write fails.
+  bool readOnly() const { return readOnly_; }
 
   LibraryStore(const LibraryStore&) = delete;
   LibraryStore& operator=(const LibraryStore&) = delete;
@@ -140,6 +145,7 @@ class LibraryStore final {
   SqliteDb db_;
   GbkText path_;
   LibraryClock clock_;
+  bool readOnly_ = false;
 };
 
 // $XDG_DATA_HOME/tavelin-library (XDG_DATA_HOME when absolute, else
@@ -155,8 +161,13 @@ LibraryStore::OpenResult OpenProgramLibrary(const LibraryStore::OpenOptions& opt
 // The store, or null when it is not open (the program then reads without a
 // library). Hold the pointer for the length of a job, not longer.
 std::shared_ptr<LibraryStore> ProgramLibrary();
-// Whether OpenProgramLibrary is waiting for another program's lock now.
-bool ProgramLibraryWaiting();
+// Where the program's library is: not opened (or closed), being opened
+// (kWaiting: for another program's lock), open, or failed to open.
+enum class ProgramLibraryState { kClosed, kOpening, kWaiting, kOpen, kFailed };
+ProgramLibraryState ProgramLibraryNow();
+// Says that an open of the program's library is on its way (called before
+// the job that opens it starts, so that windows wait for it).
+void NoteProgramLibraryOpening();
 // When the program's library is damaged (a call met SQLite's report of
 // damage, or, with `checkLarge`, a file too large to be checked at open
 // fails CheckIntegrity), opens it again with the thorough check, so that it

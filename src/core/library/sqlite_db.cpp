@@ -27,6 +27,37 @@ bool SqliteDb::Open(const std::string& path) {
   return true;
 }
 
+bool SqliteDb::OpenReadOnly(const std::string& path, bool immutable) {
+  Close();
+  error_.clear();
+  errorCode_ = SQLITE_OK;
+  systemErrno_ = 0;
+  damageSeen_ = false;
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789abcdef";
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(c) >> 4];
+      uri += kHex[static_cast<unsigned char>(c) & 15];
+    } else {
+      uri += c;
+    }
+  }
+  uri += immutable ? "?immutable=1" : "?mode=ro";
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+  const int code = sqlite3_open_v2(uri.c_str(), &db, flags, nullptr);
+  if (code != SQLITE_OK) {
+    NoteError(code, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    sqlite3_close_v2(db);
+    return false;
+  }
+  db_ = db;
+  sqlite3_extended_result_codes(db_, 0);
+  return true;
+}
+
 void SqliteDb::Close() {
   if (db_ == nullptr) return;
   sqlite3_close_v2(db_);
@@ -42,6 +73,11 @@ void SqliteDb::NoteError(int code, std::string text) {
   error_ = std::move(text);
   systemErrno_ = code != SQLITE_OK && db_ != nullptr ? sqlite3_system_errno(db_) : 0;
   if (LastFailureWasDamage()) damageSeen_ = true;
+}
+
+void SqliteDb::RestoreError(int code, std::string text, int systemErrno) {
+  NoteError(code, std::move(text));
+  systemErrno_ = systemErrno;
 }
 
 bool SqliteDb::LastFailureWasBusy() const {
@@ -177,8 +213,9 @@ Transaction::~Transaction() {
     // Keep the failure that made us roll back, not ROLLBACK's own result.
     const std::string error = db_.ErrorText();
     const int code = db_.ErrorCode();
+    const int systemErrno = db_.SystemErrno();
     db_.Execute("ROLLBACK");
-    db_.NoteError(code, error);
+    db_.RestoreError(code, error, systemErrno);
   }
 }
 

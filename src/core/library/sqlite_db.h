@@ -30,6 +30,10 @@ class SqliteDb final {
   // Opens (creating when missing) the database file at `path`. Any previous
   // connection is closed first.
   bool Open(const std::string& path);
+  // Opens the existing file at `path` for reading only. `immutable`: nothing
+  // writes it while open (no log beside it, the folder read-only), so SQLite
+  // needs no -shm file either.
+  bool OpenReadOnly(const std::string& path, bool immutable);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
 
@@ -65,6 +69,8 @@ class SqliteDb final {
   // Records the connection's current error (for Statement).
   void NoteError(int code);
   void NoteError(int code, std::string text);
+  // Puts back a failure noted earlier, with its system error number.
+  void RestoreError(int code, std::string text, int systemErrno);
 
  private:
   sqlite3* db_ = nullptr;

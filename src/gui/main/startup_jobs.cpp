@@ -10,6 +10,7 @@
 #include "gui/kit/window_calls.h"
 #include "gui/main/main_window.h"
 #include "gui/notices/ticker_driver.h"
+#include "library/export_drafts.h"
 #include "library/shelf_checks.h"
 #include "notices/notice_files.h"
 #include "notices/update_check.h"
@@ -24,18 +25,25 @@ void MainWindow::StartStartupJobs() {
   StartCheckForUpdate(notices);
   mainTicker_->LoadTexts(notices);
   // Drafts that a killed write left in the bookmark and settings folders.
-  StartJob([] { SweepOldDrafts(); });
+  StartJob([] {
+    SweepOldDrafts();
+    SweepExportDrafts();
+  });
   // The bookmark list: the sixth job.
   StartBookmarkScan();
   StartLibraryJob();
 }
 
 void MainWindow::StartLibraryJob() {
+  NoteProgramLibraryOpening();
   StartJob([window = QPointer<MainWindow>(this)] {
     // A window already gone (the program ending) opens nothing and says
     // nothing: a box of a window that is gone would outlive it.
     if (!OnWindowThread(window, [](MainWindow&) {})) return;
-    const LibraryStore::OpenResult opened = OpenProgramLibrary();
+    // Another program's lock is waited out (the shelf says so meanwhile).
+    LibraryStore::OpenOptions options;
+    options.stopWaiting = [] { return StopRequested(); };
+    LibraryStore::OpenResult opened = OpenProgramLibrary(options);
     if (!OnWindowThread(window, [&](MainWindow& w) {
           if (opened.store) emit w.libraryOpened();
         }))
@@ -56,6 +64,16 @@ void MainWindow::StartLibraryJob() {
         Desktop().ShowMessage(warning, {}, MessageIcon::kInformation);
       });
     }
+    // The thorough check of a library too large to check while opening,
+    // now that the window is up.
+    opened.store.reset();
+    const LibraryStore::OpenResult checked = RecoverProgramLibraryIfDamaged(true);
+    if (!checked.warning.empty()) {
+      StartJob(
+          [warning = checked.warning] { Desktop().ShowMessage(warning, {}, MessageIcon::kError); });
+    }
+    if (!checked.store) return;
+    opened.store = checked.store;
     // New chapters of the shelf's books, each at most once an hour.
     CheckShelfBooks(*opened.store, ShelfBooks(*opened.store), ChapterCheckRunOptions());
   });

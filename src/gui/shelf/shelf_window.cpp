@@ -1,5 +1,7 @@
 #include "gui/shelf/shelf_window.h"
 
+#include <QTimer>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -148,6 +150,16 @@ bool ShelfWindow::Busy() const {
 }
 
 void ShelfWindow::ShowLibraryMissing() {
+  const ProgramLibraryState state = ProgramLibraryNow();
+  if (state == ProgramLibraryState::kOpening || state == ProgramLibraryState::kWaiting) {
+    // The library is on its way (another program may hold it for now): look
+    // again shortly.
+    ui_->StateLabel->setText(state == ProgramLibraryState::kWaiting
+                                 ? QString::fromUtf8("书库正被另一个程序占用，正在等待它空出来……")
+                                 : QString::fromUtf8("正在打开书库……"));
+    QTimer::singleShot(500, this, [this] { Reload(); });
+    return;
+  }
   libraryMissing_ = true;
   ui_->StateLabel->setText(QString::fromUtf8("书库不可用：书架和阅读进度这次不会被记录。"));
   for (QWidget* control :
