@@ -4,7 +4,9 @@
 // file the question names, with the book's cover; "导出TXT" writes UTF-8 unless the GBK file kind
 // is chosen; the table's right-click menu offers the same three.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -31,6 +33,7 @@
 #include "library/kept_chapters.h"
 #include "library/library_store.h"
 #include "library/reading_progress.h"
+#include "library/sqlite_db.h"
 #include "pages.h"
 #include "sample_site.h"
 #include "site_facts.h"
@@ -176,6 +179,48 @@ class TestShelfDownloads : public QObject {
              qPrintable(window->findChild<QLabel*>("StateLabel")->text()));
     auto* bar = window->findChild<QProgressBar*>("DownloadProgressBar");
     QVERIFY(bar->isHidden());
+  }
+
+  // A page of the library damaged while the program runs is met by the
+  // download: it stops and says so, the file is moved aside, and what SQLite
+  // can still read (the shelf, the kept chapter) comes back into a new one.
+  void aLibraryDamagedWhileRunningIsMovedAsideWithWhatCanBeRead() {
+    ReadFirstChapter();
+    std::string path;
+    {
+      const std::shared_ptr<LibraryStore> store = ProgramLibrary();
+      QVERIFY(store != nullptr);
+      path = store->path();
+      store->WithDb([](SqliteDb& db) { return db.Execute("PRAGMA wal_checkpoint(TRUNCATE)"); });
+      const std::int64_t pageSize =
+          *store->WithDb([](SqliteDb& db) { return db.QueryInteger("PRAGMA page_size"); });
+      const std::int64_t page = *store->WithDb([](SqliteDb& db) {
+        return db.QueryInteger(
+            "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_kept_chapters_1'");
+      });
+      QVERIFY(page > 1);
+      QFile file(QString::fromStdString(path));
+      QVERIFY(file.open(QIODevice::ReadWrite));
+      QVERIFY(file.seek((page - 1) * pageSize));
+      QCOMPARE(file.write(QByteArray(static_cast<int>(pageSize), '\x55')), pageSize);
+      file.close();
+      // The store's cache lets go of the pages it holds, so the next
+      // statement reads the damaged one.
+      store->WithDb([](SqliteDb& db) { return db.Execute("PRAGMA shrink_memory"); });
+    }
+    StartBookDownload(Key(kLongBookId), U("书"), nullptr);
+    BookDownloadWindow* window = DownloadWindow();
+    QVERIFY(window != nullptr);
+    QVERIFY(WaitFor([&] { return !window->Running(); }, 60000));
+    const QString said = window->findChild<QLabel*>("StateLabel")->text();
+    QVERIFY2(said.contains(U("书库文件已损坏，已移到")), qPrintable(said));
+    const QDir folder = QFileInfo(QString::fromStdString(path)).dir();
+    QVERIFY(!folder.entryList({"library.sqlite3.damaged-*"}).isEmpty());
+    const std::shared_ptr<LibraryStore> recovered = ProgramLibrary();
+    QVERIFY(recovered != nullptr);
+    QCOMPARE(recovered->CheckIntegrity(), std::optional<bool>(true));
+    QCOMPARE(KeptChapterCount(*recovered, Key(kLongBookId)), 1);
+    QVERIFY(LoadProgress(*recovered, Key(kLongBookId)).has_value());
   }
 
   void exportEpubFromTheShelfWritesTheFileWithItsCover() {

@@ -33,13 +33,14 @@ int RunDownloadCommand(const DownloadCommandOptions& options, std::ostream& out,
     err << "tavelin-scrape: the library is in use by another program; waiting for it\n"
         << std::flush;
   };
-  const LibraryStore::OpenResult opened = LibraryStore::Open(folder, openOptions);
+  LibraryStore::OpenResult opened = LibraryStore::Open(folder, openOptions);
   if (!opened.store) {
     err << "tavelin-scrape: cannot open the library: " << U(opened.error) << "\n";
     return 1;
   }
   if (!opened.warning.empty()) err << "tavelin-scrape: " << U(opened.warning) << "\n";
-  LibraryStore& store = *opened.store;
+  std::shared_ptr<LibraryStore> library = std::move(opened.store);
+  LibraryStore& store = *library;
   const BookKey key{SiteIdentity(options.siteUrl, false), options.bookId};
 
   // The book's page names its chapter list; without the site the library's
@@ -86,6 +87,22 @@ int RunDownloadCommand(const DownloadCommandOptions& options, std::ostream& out,
                   << "/s  failed " << progress.failed << "   " << std::flush;
             });
   if (options.progressLine) err << "\n";
+  // A damaged page met on the way is handled as at start: the file is moved
+  // aside, what SQLite can still read comes back into a new library, and the
+  // export reads from that.
+  if (library->DamageSeen()) {
+    library.reset();
+    LibraryStore::OpenOptions recoverOptions = openOptions;
+    recoverOptions.thoroughCheck = true;
+    LibraryStore::OpenResult recovered = LibraryStore::Open(folder, recoverOptions);
+    if (!recovered.store) {
+      err << "tavelin-scrape: the library is damaged: " << U(recovered.error) << "\n";
+      return 1;
+    }
+    if (!recovered.warning.empty()) err << "tavelin-scrape: " << U(recovered.warning) << "\n";
+    library = std::move(recovered.store);
+  }
+  LibraryStore& kept = *library;
   if (!result.error.empty()) {
     err << "tavelin-scrape: " << U(result.error) << "\n";
     return 1;
@@ -94,7 +111,7 @@ int RunDownloadCommand(const DownloadCommandOptions& options, std::ostream& out,
   ExportSource source;
   LibraryExportCounts counts;
   GbkText error;
-  if (!LibraryExportSource(store, key, source, &counts, &error)) {
+  if (!LibraryExportSource(kept, key, source, &counts, &error)) {
     err << "tavelin-scrape: " << U(error) << "\n";
     return 1;
   }
@@ -112,9 +129,9 @@ int RunDownloadCommand(const DownloadCommandOptions& options, std::ostream& out,
     return 1;
   }
   out << path << ": " << counts.kept << " of " << counts.chapters << " chapters\n";
-  if ((store.readOnly() || result.complete()) && counts.missing() == 0) return 0;
+  if ((kept.readOnly() || result.complete()) && counts.missing() == 0) return 0;
 
-  const std::vector<ChapterRow> rows = StoredChapterList(store, key);
+  const std::vector<ChapterRow> rows = StoredChapterList(kept, key);
   for (const ChapterFailure& failure : result.failed) {
     GbkText title;
     for (const ChapterRow& row : rows)

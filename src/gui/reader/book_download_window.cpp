@@ -65,13 +65,22 @@ void BookDownloadWindow::StartDownload() {
   // Busy, with no count, until the download says how many chapters it has.
   ui_->DownloadProgressBar->setRange(0, 0);
   ui_->DownloadProgressBar->show();
-  job_ = StartJob([w = QPointer<BookDownloadWindow>(this), store, key = key_, stopAs = stopAs_,
-                   options = Options()]() mutable {
+  job_ = StartJob([w = QPointer<BookDownloadWindow>(this), store = store, key = key_,
+                   stopAs = stopAs_, options = Options()]() mutable {
     options.stopAs = stopAs.get();
-    const BookDownloadResult result =
+    BookDownloadResult result =
         DownloadBook(*store, key, options, [&](const BookDownloadProgress& progress) {
           OnWindowThread(w, [&](BookDownloadWindow& window) { window.ShowProgress(progress); });
         });
+    // A damaged page met on the way is handled as at start: the file is
+    // moved aside and what can still be read comes back into a new one. This
+    // job lets go of the store first, so that the file can be moved.
+    const bool damaged = store->DamageSeen();
+    store.reset();
+    if (damaged) {
+      const LibraryStore::OpenResult recovered = RecoverProgramLibraryIfDamaged(false);
+      if (!recovered.warning.empty()) result.error += "\n"_gbk + recovered.warning;
+    }
     OnWindowThread(w, [&](BookDownloadWindow& window) { window.ShowResult(result); });
   });
 }
