@@ -27,6 +27,7 @@
 
 #include "base/shared_state.h"
 #include "form_seam.h"
+#include "gui/kit/load_state_bar.h"
 #include "gui/notices/about_window.h"
 #include "gui/reader/page_find.h"
 #include "gui/reader/reader_keys.h"
@@ -358,6 +359,22 @@ class TestReadingComfort : public QObject {
     QWidget* introMenu = QApplication::activePopupWidget();
     QVERIFY(dark(introMenu));
     introMenu->close();
+
+    // A load-state bar stands out in amber, dark on the dark window.
+    auto* bar = w.findChild<LoadStateBar*>("ChapterLoadState");
+    QVERIFY(bar);
+    bar->ShowFailure(QString::fromUtf8("站点无法连接"));
+    {
+      QWidget* text = bar->findChild<QLabel*>("ChapterLoadStateText");
+      QVERIFY(text && text->isVisible());
+      const QImage shot = w.grab().toImage();
+      const Drawn drawn = DrawnIn(
+          shot, QRect(text->mapTo(&w, QPoint(0, 0)), text->size()).intersected(shot.rect()));
+      const QString what = QString("bar: %1 on %2").arg(drawn.ink.name(), drawn.ground.name());
+      QVERIFY2(drawn.ground.lightness() < 80, qPrintable(what));
+      QVERIFY2(Contrast(drawn.ink, drawn.ground) >= 4.5, qPrintable(what));
+    }
+    bar->Clear();
 
     // Back to a light scheme: the menu and the links are light again.
     ReadingSettings paper;

@@ -1,5 +1,6 @@
 #include "gui/kit/load_state_bar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -24,10 +25,7 @@ LoadStateBar::LoadStateBar(QWidget* content, const QString& objectName, int capt
   setObjectName(objectName);
   setFrameShape(QFrame::StyledPanel);
   setAutoFillBackground(true);
-  // Its own light colours, whatever the window's palette (a dark reader too).
-  setStyleSheet(
-      "LoadStateBar { background: #fff4e5; border: 1px solid #e0a040; }"
-      "LoadStateBar QLabel { color: #4a3000; }");
+  FollowWindowColours();
   text_->setObjectName(objectName + "Text");
   text_->setTextFormat(Qt::PlainText);
   text_->setWordWrap(false);
@@ -40,6 +38,25 @@ LoadStateBar::LoadStateBar(QWidget* content, const QString& objectName, int capt
   layout->addWidget(retry_);
   connect(retry_, &QPushButton::clicked, this, &LoadStateBar::retryClicked);
   hide();
+}
+
+// Amber, to stand out from what it reports on: light on a light window,
+// dark on a dark one (night colours), so that it is never a light island.
+void LoadStateBar::FollowWindowColours() {
+  const QWidget* window = parentWidget();
+  const bool darkNow =
+      window != nullptr && window->palette().color(QPalette::Window).lightness() < 128;
+  if (colouredDark_.has_value() && *colouredDark_ == darkNow) return;
+  colouredDark_ = darkNow;
+  setStyleSheet(darkNow ? "LoadStateBar { background: #3d2e12; border: 1px solid #b07a20; }"
+                          "LoadStateBar QLabel { color: #ffe2b0; }"
+                        : "LoadStateBar { background: #fff4e5; border: 1px solid #e0a040; }"
+                          "LoadStateBar QLabel { color: #4a3000; }");
+}
+
+void LoadStateBar::changeEvent(QEvent* event) {
+  QFrame::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) FollowWindowColours();
 }
 
 void LoadStateBar::ShowFailure(const QString& text) {

@@ -11,6 +11,8 @@
 #include <QFrame>
 #include <QRect>
 
+#include <optional>
+
 class QLabel;
 class QPushButton;
 
@@ -48,7 +50,11 @@ class LoadStateBar final : public QFrame {
   // place): a content whose own layout follows its size lays it out.
   void laidOut();
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void FollowWindowColours();
   // The bar across the top of the place, the content below it (or the
   // content over the whole place while the bar is hidden).
   void Lay();
@@ -58,4 +64,5 @@ class LoadStateBar final : public QFrame {
   QPushButton* retry_;
   QRect place_;
   int captionHeight_;
+  std::optional<bool> colouredDark_;  // the colours set last: dark or light
 };
