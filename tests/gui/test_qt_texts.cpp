@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -96,9 +99,17 @@ class TestQtTexts : public QObject {
 };
 
 int main(int argc, char** argv) {
-  // An English system, whatever the machine running the test says.
-  unsetenv("LANGUAGE");
-  setenv("LC_ALL", "en_US.UTF-8", 1);
+  // An English system, whatever the machine running the test says. The
+  // process starts again with it, so that the system locale is English from
+  // its first use on (a library's start-up code may have read it already).
+  if (std::getenv("TAVELIN_TEST_ENGLISH_SYSTEM") == nullptr) {
+    unsetenv("LANGUAGE");
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    setenv("TAVELIN_TEST_ENGLISH_SYSTEM", "1", 1);
+    execv("/proc/self/exe", argv);
+    std::perror("execv");
+    return 1;
+  }
   QApplication app(argc, argv);
   TestQtTexts test;
   return QTest::qExec(&test, argc, argv);

@@ -182,6 +182,14 @@ class TestWindowManager : public QObject {
   }
 };
 
+// Under a real X server, Qt's X11 platform leaves buffers of libdbus and of
+// plugins it has unloaded (so their frames cannot be named in a
+// suppression) until the process exits. This test checks where frames lie;
+// the other window tests, on the offscreen platform, keep the leak check.
+extern "C" int __lsan_is_turned_off() {
+  return 1;
+}
+
 int main(int argc, char** argv) {
   XSession session;
   if (!session.Start(&noSession) && noSession.isEmpty()) noSession = "no X session";
