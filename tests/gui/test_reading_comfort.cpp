@@ -30,7 +30,7 @@
 #include "gui/kit/load_state_bar.h"
 #include "gui/notices/about_window.h"
 #include "gui/reader/page_find.h"
-#include "gui/reader/reader_keys.h"
+#include "gui/reader/reader_actions.h"
 #include "gui/reader/reader_window.h"
 #include "gui/reader/reading_comfort.h"
 #include "gui/reader/reading_settings_panel.h"

@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "gui/kit/text_convert.h"
-#include "gui/reader/reader_keys.h"
+#include "gui/reader/reader_actions.h"
 #include "notices/about_texts.h"
 #include "ui_AboutWindow.h"
 

@@ -12,7 +12,7 @@ void OpenReadersFrom(MainWindow* window) {
 ReaderWindow* OpenReader(MainWindow* window) {
   // A window of its own at the form's place, not owned by MainWindow; it
   // deletes itself on close.
-  auto* reader = new ReaderWindow(window);
+  auto* reader = new ReaderWindow(CurrentReaderBook(), window);
   QObject::connect(reader, &ReaderWindow::bookmarkSet, window, &MainWindow::ShowBookmarkedBook);
   return reader;
 }

@@ -5,8 +5,8 @@ class ReaderWindow;
 
 // Opens a ReaderWindow each time `window` reports a chosen book (its
 // bookOpened signal), placed at 50,50; a bookmark set in that reader is
-// listed on `window` at once. The reader reads CurrentBookId and
-// CurrentBookUrl when it is created. Closing `window` (which ends the
+// listed on `window` at once. The reader is given the book CurrentBookId
+// and CurrentBookUrl name when it is created. Closing `window` (which ends the
 // program) first writes every reader's place in its book.
 void OpenReadersFrom(MainWindow* window);
 

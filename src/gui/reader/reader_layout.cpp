@@ -1,5 +1,5 @@
-// The reader's layout on every size change, the button that pushes the
-// chapter panel out of view, and the way back to the information view.
+#include "gui/reader/reader_layout.h"
+
 #include <QGroupBox>
 #include <QScrollArea>
 #include <QStyle>
@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "gui/kit/load_state_bar.h"
-#include "gui/reader/reader_window.h"
+#include "gui/reader/panel_pictures.h"
 #include "ui_ReaderWindow.h"
 
 namespace {
@@ -76,13 +76,23 @@ struct InfoPlace {
 
 }  // namespace
 
-void ReaderWindow::LayInfoContent() {
+ReaderLayout::ReaderLayout(QWidget& window, Ui::ReaderWindow& ui)
+    : QObject(&window), window_(window), ui_(ui) {
+  panelShownPicture_ = PanelPicture(PanelPictureKind::kPanelShown);
+  panelHiddenPicture_ = PanelPicture(PanelPictureKind::kPanelHidden);
+  // The form's picture, whatever PanelHidden says.
+  ui_.PanelToggleBox->setPixmap(panelShownPicture_);
+  PutInfoInScrollArea();
+  PlaceStateBars();
+}
+
+void ReaderLayout::LayInfoContent() {
   // A view shorter than the form: the introduction is shortened (it scrolls
   // itself) and the rows below it rise by as much, so that they stay in view.
   // A view larger than the form (a maximised reader): the introduction takes
   // the room it adds, across and down, the rows below it go down with it and
   // the texts beside them widen, so that the view is filled, not its corner.
-  Ui::ReaderWindow& ui = *ui_;
+  Ui::ReaderWindow& ui = ui_;
   const QSize view = infoScroll_->size();
   const int lift =
       std::clamp(kInfoContentBottom - view.height(), 0, kIntroFormHeight - kIntroShortest);
@@ -109,11 +119,11 @@ void ReaderWindow::LayInfoContent() {
   }
 }
 
-bool ReaderWindow::PanelHidden() {
+bool ReaderLayout::PanelHidden() {
   return panelHidden;
 }
 
-void ReaderWindow::PutInfoInScrollArea() {
+void ReaderLayout::PutInfoInScrollArea() {
   // The information view's controls move, places kept, onto a page in a
   // scroll area that covers the whole view. A view narrower or shorter than
   // the page (a small or scaled screen) gets scroll bars that reach every
@@ -121,7 +131,7 @@ void ReaderWindow::PutInfoInScrollArea() {
   // area, which lets the view's frame and caption show through.
   auto* content = new QWidget;
   content->setObjectName("InfoContent");
-  for (QWidget* child : ui_->InfoView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+  for (QWidget* child : ui_.InfoView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     const QRect place = child->geometry();
     const bool shown = !child->isHidden();
     child->setParent(content);
@@ -134,37 +144,37 @@ void ReaderWindow::PutInfoInScrollArea() {
     if (shown) child->show();
   }
   content->setMinimumSize(kInfoContentWidth, kInfoContentHeight);
-  infoScroll_ = new QScrollArea(ui_->InfoView);
+  infoScroll_ = new QScrollArea(ui_.InfoView);
   infoScroll_->setObjectName("InfoScrollArea");
   infoScroll_->setFrameShape(QFrame::NoFrame);
   infoScroll_->setWidgetResizable(true);
   infoScroll_->setWidget(content);
   infoScroll_->viewport()->setAutoFillBackground(false);
   content->setAutoFillBackground(false);
-  infoScroll_->setGeometry(ui_->InfoView->rect());
+  infoScroll_->setGeometry(ui_.InfoView->rect());
 }
 
-void ReaderWindow::PlaceStateBars() {
+void ReaderLayout::PlaceStateBars() {
   // Each bar stands below its frame's caption (the chapter's title on the
   // reading view) and above the controls it reports on. The information
   // view's controls start at its top, the list and the page below the form's
   // caption band.
-  infoState_ = new LoadStateBar(infoScroll_, "InfoLoadState", CaptionHeight(*ui_->InfoView));
-  connect(infoState_, &LoadStateBar::laidOut, this, &ReaderWindow::LayInfoContent);
-  listState_ = new LoadStateBar(ui_->ChapterListBox, "ChapterListLoadState",
-                                CaptionHeight(*ui_->ChapterPanel) - kViewCaptionHeight);
-  chapterState_ = new LoadStateBar(ui_->ChapterView, "ChapterLoadState",
-                                   CaptionHeight(*ui_->ReadingView) - kViewCaptionHeight);
+  infoState_ = new LoadStateBar(infoScroll_, "InfoLoadState", CaptionHeight(*ui_.InfoView));
+  connect(infoState_, &LoadStateBar::laidOut, this, &ReaderLayout::LayInfoContent);
+  listState_ = new LoadStateBar(ui_.ChapterListBox, "ChapterListLoadState",
+                                CaptionHeight(*ui_.ChapterPanel) - kViewCaptionHeight);
+  chapterState_ = new LoadStateBar(ui_.ChapterView, "ChapterLoadState",
+                                   CaptionHeight(*ui_.ReadingView) - kViewCaptionHeight);
 }
 
-QSize ReaderWindow::OuterSize() const {
-  return size() + QSize(kFrameWidth, kFrameHeight);
+QSize ReaderLayout::OuterSize() const {
+  return window_.size() + QSize(kFrameWidth, kFrameHeight);
 }
 
-void ReaderWindow::WriteMainTable(int reserve) {
-  Ui::ReaderWindow& ui = *ui_;
-  const int cw = width();
-  const int ch = height();
+void ReaderLayout::WriteMainTable(int reserve) {
+  Ui::ReaderWindow& ui = ui_;
+  const int cw = window_.width();
+  const int ch = window_.height();
   // Places as well as sizes: the whole screen moves the reading view and the
   // page, and they come back here.
   ui.ReadingView->setGeometry(kViewLeft, kViewTop, cw - reserve, ch - 17);
@@ -181,13 +191,19 @@ void ReaderWindow::WriteMainTable(int reserve) {
   ui.UpdateChaptersLabel->move(ui.UpdateChaptersLabel->x(), ch - 63);
 }
 
-void ReaderWindow::LayoutReaderWindow() {
-  if (fullScreen_) return LayoutFullScreen();
+void ReaderLayout::Lay() {
+  if (fullScreen_) {
+    // The reading view covers the window and the page the reading view; the
+    // page's own column stays centred in it.
+    ui_.ReadingView->setGeometry(window_.rect());
+    chapterState_->SetPlace(ui_.ReadingView->rect());
+    return;
+  }
   WriteMainTable(panelHidden ? kPanelHiddenReserve : kPanelShownReserve);
 
   // The bottom row of the reading view. Away from the form's width the three
   // labels' offsets are twice as large.
-  Ui::ReaderWindow& ui = *ui_;
+  Ui::ReaderWindow& ui = ui_;
   const int w = ui.ReadingView->width();
   const QSize outer = OuterSize();
   const int scale = outer.width() == kFormOuterWidth ? 1 : 2;
@@ -199,16 +215,34 @@ void ReaderWindow::LayoutReaderWindow() {
   ui.HideHintLabel->move(w - 147, labelTop);
 }
 
-void ReaderWindow::TogglePanel() {
+void ReaderLayout::TogglePanel() {
   panelHidden = !panelHidden;
-  ui_->PanelToggleBox->setPixmap(panelHidden ? panelHiddenPicture_ : panelShownPicture_);
-  LayoutReaderWindow();
+  ui_.PanelToggleBox->setPixmap(panelHidden ? panelHiddenPicture_ : panelShownPicture_);
+  Lay();
 }
 
-void ReaderWindow::ShowInfoView() {
+void ReaderLayout::ShowInfoView() {
   // The chapter panel comes into view with the information, whatever
   // PanelHidden says; the next size change applies it again.
-  if (fullScreen_) LeaveFullScreen();
-  ui_->ReadingView->hide();
+  ui_.ReadingView->hide();
   WriteMainTable(kPanelShownReserve);
+}
+
+void ReaderLayout::SetFullScreen(bool on) {
+  fullScreen_ = on;
+  for (QWidget* aside :
+       {static_cast<QWidget*>(ui_.ChapterPanel), static_cast<QWidget*>(ui_.ReaderTickerCanvas),
+        static_cast<QWidget*>(ui_.PrevChapterLabel), static_cast<QWidget*>(ui_.BackToInfoLabel),
+        static_cast<QWidget*>(ui_.NextChapterLabel), static_cast<QWidget*>(ui_.HideHintLabel),
+        static_cast<QWidget*>(ui_.PanelToggleBox)})
+    aside->setVisible(!on);
+  Lay();
+}
+
+void ReaderLayout::SetArrowInk(const QColor& ink) {
+  const bool hiddenShown =
+      ui_.PanelToggleBox->pixmap().cacheKey() == panelHiddenPicture_.cacheKey();
+  panelShownPicture_ = PanelPicture(PanelPictureKind::kPanelShown, ink);
+  panelHiddenPicture_ = PanelPicture(PanelPictureKind::kPanelHidden, ink);
+  ui_.PanelToggleBox->setPixmap(hiddenShown ? panelHiddenPicture_ : panelShownPicture_);
 }

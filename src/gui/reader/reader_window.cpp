@@ -1,49 +1,72 @@
 #include "gui/reader/reader_window.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QShortcut>
+#include <QScrollArea>
+#include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "base/desktop_seam.h"
 #include "base/gbk_literal.h"
 #include "base/shared_state.h"
 #include "gui/kit/click_label.h"
 #include "gui/kit/load_state_bar.h"
 #include "gui/kit/text_convert.h"
+#include "gui/kit/work_area_fit.h"
 #include "gui/notices/about_window.h"
 #include "gui/notices/ticker_driver.h"
 #include "gui/reader/book_download_window.h"
+#include "gui/reader/book_info_view.h"
+#include "gui/reader/chapter_list_view.h"
 #include "gui/reader/hot_keys.h"
-#include "gui/reader/offline_chapters.h"
-#include "gui/reader/panel_pictures.h"
-#include "gui/reader/reader_loads.h"
+#include "gui/reader/library_actions.h"
+#include "gui/reader/page_comfort.h"
+#include "gui/reader/page_find.h"
+#include "gui/reader/reader_colours.h"
+#include "gui/reader/reader_layout.h"
+#include "gui/reader/reading_comfort.h"
 #include "gui/reader/reading_profile.h"
 #include "gui/reader/reading_progress.h"
+#include "gui/reader/reading_settings_panel.h"
 #include "notices/outside_links.h"
 #include "notices/ticker_cycle.h"
+#include "scrape/character_references.h"
+#include "scrape/reading_page.h"
+#include "store/bookmark_file.h"
+#include "store/ini_file.h"
 #include "store/known_folders.h"
 #include "store/local_files.h"
 #include "ui_ReaderWindow.h"
 
-ReaderWindow::ReaderWindow(QWidget* mainWindow)
+namespace {
+
+// A load still running after this long shows that it is running.
+constexpr int kSlowLoadMs = 300;
+
+}  // namespace
+
+ReaderWindow::ReaderWindow(ReaderBook book, QWidget* mainWindow)
     : QWidget(nullptr), ui_(new Ui::ReaderWindow), mainWindow_(mainWindow) {
-  book_.id = Shared().CurrentBookId.Get();
-  book_.url = Shared().CurrentBookUrl.Get();
   setAttribute(Qt::WA_DeleteOnClose);
   ui_->setupUi(this);
-  PutInfoInScrollArea();
+  controller_ = new ReaderController(std::move(book), this);
+  layout_ = new ReaderLayout(*this, *ui_);
+  chapterList_ = new ChapterListView(*ui_->ChapterListBox);
   ApplyInitialState();
-  BuildReaderMenu();
   PrepareChapterView();
-  ConnectHandlers();
-  progress_ = new ReadingProgressRecorder(this);
+  progress_ = new ReadingProgressRecorder(*controller_, *chapterView_, this);
+  BuildActions();
+  ConnectControls();
+  ConnectController();
   PrepareReadingComfort();
-  AddLibraryMenuItems();
-  PrepareNightColours();
+  FollowReaderPalette(*menu_, *ui_);
 
   // The creation steps.
   // The reading pages are the user's own: private, and their folder made with
@@ -52,7 +75,7 @@ ReaderWindow::ReaderWindow(QWidget* mainWindow)
   const GbkText notices = Shared().NoticeBaseUrl.Get();
   infoTicker_->LoadTexts(notices);
   readerTicker_->LoadTexts(notices);
-  StartBookLoad();
+  controller_->LoadBook();
   show();
   hotKeyId_ = RegisterHotKeyCallback(this, [guard = QPointer<ReaderWindow>(this)] {
     if (guard) guard->ToggleBothWindows();
@@ -86,10 +109,6 @@ void ReaderWindow::ApplyInitialState() {
     value->setTextFormat(Qt::PlainText);
   // "【内容介绍】" then an empty line and an indent: the introduction follows.
   ui_->IntroEdit->setPlainText(QString::fromUtf8("【内容介绍】\n\n    "));
-  panelShownPicture_ = PanelPicture(PanelPictureKind::kPanelShown);
-  panelHiddenPicture_ = PanelPicture(PanelPictureKind::kPanelHidden);
-  // The form's picture, whatever PanelHidden says.
-  ui_->PanelToggleBox->setPixmap(panelShownPicture_);
   const GbkText home = TickerFormTarget(Shared().NoticeBaseUrl.Get());
   ui_->InfoTickerLink->SetTarget(home);
   ui_->ReaderTickerLink->SetTarget(home);
@@ -100,48 +119,50 @@ void ReaderWindow::ApplyInitialState() {
   const std::pair<QPushButton*, const char*> downloads[] = {
       {ui_->PictureButton3, "TXT"}, {ui_->PictureButton4, "UDM"}, {ui_->PictureButton5, "JAR"}};
   for (const auto& [button, caption] : downloads) {
-    // Drawn as links, in the colours of the scheme (ApplyReadingComfort).
+    // Drawn as links, in the colours of the scheme (ApplyReaderComfort).
     button->setText(QString::fromUtf8(caption) + QString::fromUtf8("下载"));
     button->setCursor(Qt::PointingHandCursor);
   }
-  PlaceStateBars();
-  chapterTipTimer_.setObjectName(QString::fromUtf8("时钟1"));  // ChapterTipTimer, stopped
-  // One line of text per chapter: the list lays out tens of thousands of rows
-  // without measuring each one.
-  ui_->ChapterListBox->setUniformItemSizes(true);
-  ui_->ChapterListBox->setIconSize(ChapterMark(true).actualSize(QSize(64, 64)));
-  ui_->ChapterListBox->setMouseTracking(true);
-  ui_->ChapterListBox->viewport()->installEventFilter(this);
+  // Between the ticker and the introduction, where the eye falls after the
+  // title: the first thing to press when coming back to a book. It scrolls
+  // with the information view's other controls.
+  auto* resume = new QPushButton(layout_->InfoScroll().widget());
+  resume->setObjectName("ResumeButton");
+  resume->setGeometry(90, 180, 414, 20);
+  resume->setStyleSheet("QPushButton { text-align: left; padding-left: 4px; }");
+  resume->setToolTip(QString::fromUtf8("回到上次读到的章节和位置 (Ctrl+R)"));
+  resume->hide();
+  connect(resume, &QPushButton::clicked, this, &ReaderWindow::ResumeReading);
 }
 
-void ReaderWindow::BuildReaderMenu() {
+void ReaderWindow::BuildActions() {
   menu_ = new QMenu(ToQt("菜单"_gbk), this);
-  struct Item {
-    const char* objectName;
-    GbkText text;
-    std::function<void()> action;
-  };
-  const Item items[] = {
-      {"SetBookmarkAction", "设置书签"_gbk, [this] { SetBookmark(); }},
-      {"PrevChapterAction", "上一章"_gbk, [this] { StepChapter(-1); }},
-      {"NextChapterAction", "下一章"_gbk, [this] { StepChapter(+1); }},
-      {"BackToInfoAction", "回简介"_gbk, [this] { ShowInfoView(); }},
-      {"AboutAction", "关于"_gbk, [this] { ShowAboutWindow(this); }},
-      {"BlogAction", "Tavelin博客"_gbk, [] { OpenBlog(Shared().NoticeBaseUrl.Get()); }},
-  };
-  for (const Item& item : items) {
-    QAction* action = menu_->addAction(ToQt(item.text));
+  int section = 0;
+  for (const ReaderAction& item : ReaderActions()) {
+    if (!item.run) continue;
+    QAction* action;
+    if (item.caption) {
+      if (item.section != section) menu_->addSeparator();
+      section = item.section;
+      action = menu_->addAction(QString::fromUtf8(item.caption));
+      action->setShortcutVisibleInContextMenu(true);
+    } else {
+      action = new QAction(this);
+    }
     action->setObjectName(item.objectName);
-    if (item.action) connect(action, &QAction::triggered, this, item.action);
+    connect(action, &QAction::triggered, this, [this, run = item.run] { (this->*run)(); });
+    if (item.enabled) {
+      action->setEnabled((this->*item.enabled)());
+      connect(menu_, &QMenu::aboutToShow, action,
+              [this, action, enabled = item.enabled] { action->setEnabled((this->*enabled)()); });
+    }
+    if (!item.windowKeys.isEmpty()) {
+      // A key of the whole reader window, wherever its focus is.
+      action->setShortcuts(item.windowKeys);
+      action->setShortcutContext(Qt::WindowShortcut);
+      addAction(action);
+    }
   }
-  // Beside the menu's own items: Shift+Z off for the rest of the run.
-  menu_->addSeparator();
-  QAction* bossKeyOff = menu_->addAction(QString::fromUtf8("关闭老板键(Shift+Z)"));
-  bossKeyOff->setObjectName("BossKeyOffAction");
-  connect(bossKeyOff, &QAction::triggered, this, [] { TurnHotKeyOff(); });
-  connect(menu_, &QMenu::aboutToShow, bossKeyOff,
-          [bossKeyOff] { bossKeyOff->setEnabled(HotKeyEnabled()); });
-  bossKeyOff->setEnabled(HotKeyEnabled());
 }
 
 void ReaderWindow::PrepareChapterView() {
@@ -157,18 +178,16 @@ void ReaderWindow::PrepareChapterView() {
   // menu (also those the reading page itself swallows, caught below).
   chapterView_->setContextMenuPolicy(Qt::NoContextMenu);
   chapterView_->installEventFilter(this);
-  for (QObject* child : chapterView_->children()) WatchChapterViewChild(child);
+  for (QObject* child : chapterView_->children()) {
+    if (child->isWidgetType()) child->installEventFilter(this);
+  }
   connect(chapterView_, &QWebEngineView::loadStarted, this,
           [this] { ui_->ReaderLoadingPanel->show(); });
   connect(chapterView_, &QWebEngineView::loadFinished, this,
           [this] { ui_->ReaderLoadingPanel->hide(); });
 }
 
-void ReaderWindow::WatchChapterViewChild(QObject* child) {
-  if (child->isWidgetType()) child->installEventFilter(this);
-}
-
-void ReaderWindow::ConnectHandlers() {
+void ReaderWindow::ConnectControls() {
   connect(ui_->PanelToggleBox, &ClickLabel::released, this, &ReaderWindow::TogglePanel);
   connect(ui_->BackToInfoLabel, &ClickLabel::released, this, &ReaderWindow::ShowInfoView);
   connect(ui_->PrevChapterLabel, &ClickLabel::released, this, [this] { StepChapter(-1); });
@@ -176,21 +195,23 @@ void ReaderWindow::ConnectHandlers() {
   connect(ui_->RedownloadLabel, &ClickLabel::released, this, &ReaderWindow::ReloadChapterList);
   connect(ui_->UpdateChaptersLabel, &ClickLabel::released, this, &ReaderWindow::ReloadChapterList);
   connect(ui_->RecentReadingLabel, &ClickLabel::released, this, &ReaderWindow::OpenRecentChapter);
+  connect(ui_->ChapterListBox, &QListWidget::currentRowChanged, controller_,
+          &ReaderController::Select);
   connect(ui_->ChapterListBox, &QListWidget::itemDoubleClicked, this,
           &ReaderWindow::OpenSelectedChapter);
-  connect(&chapterTipTimer_, &QTimer::timeout, this, &ReaderWindow::HideChapterTip);
-  connect(infoState_, &LoadStateBar::retryClicked, this, &ReaderWindow::StartBookLoad);
-  connect(listState_, &LoadStateBar::retryClicked, this, &ReaderWindow::ReloadChapterList);
-  connect(chapterState_, &LoadStateBar::retryClicked, this, &ReaderWindow::RetryChapter);
+  connect(&layout_->InfoState(), &LoadStateBar::retryClicked, controller_,
+          &ReaderController::LoadBook);
+  connect(&layout_->ListState(), &LoadStateBar::retryClicked, this,
+          &ReaderWindow::ReloadChapterList);
+  connect(&layout_->ChapterState(), &LoadStateBar::retryClicked, controller_,
+          &ReaderController::RetryChapter);
   // A whole-book download of this book has kept its chapters: marked now.
   connect(&BookDownloadEvents::Instance(), &BookDownloadEvents::downloadEnded, this,
           [this](const QString& site, const QString& bookId) {
-            const BookKey key = LibraryKeyOf(book_);
-            if (FromQt(site) == key.site && FromQt(bookId) == key.bookId) StartKeptChaptersMark();
+            const BookKey key = Book().Key();
+            if (FromQt(site) == key.site && FromQt(bookId) == key.bookId)
+              controller_->MarkKeptChapters();
           });
-  auto* retry = new QShortcut(QKeySequence(Qt::Key_F5), this);
-  retry->setObjectName("RetryShortcut");
-  connect(retry, &QShortcut::activated, this, &ReaderWindow::RetryFailedLoad);
   // The downloads of this reader's book, which a click has made the shared one.
   const std::pair<QPushButton*, BookDownload> downloads[] = {
       {ui_->PictureButton3, BookDownload::kTxt},
@@ -198,30 +219,225 @@ void ReaderWindow::ConnectHandlers() {
       {ui_->PictureButton5, BookDownload::kJar}};
   for (const auto& [button, which] : downloads) {
     connect(button, &QPushButton::clicked, this, [this, which = which] {
-      PublishBook(book_);
+      PublishBook(Book());
       OpenBookDownload(which, Shared());
     });
   }
+  connect(progress_, &ReadingProgressRecorder::progressFound, this,
+          [this](const QString& chapterTitle) {
+            auto* resume = findChild<QPushButton*>("ResumeButton");
+            resume->setText(QString::fromUtf8("继续阅读：") + chapterTitle);
+            resume->show();
+            if (ui_->ReadingView->isHidden()) resume->setFocus();
+          });
+  connect(progress_, &ReadingProgressRecorder::openChapter, this, &ReaderWindow::OpenChapterAt);
 }
 
-void ReaderWindow::StartBookLoad() {
-  trackedJob_ = StartJob([load = ReaderLoad(this)] { load.LoadBookInfoPage(); });
+void ReaderWindow::ConnectController() {
+  ReaderController& c = *controller_;
+  connect(&c, &ReaderController::bookLoading, this, [this] {
+    layout_->InfoState().Clear();
+    ui_->ReaderLoadingPanel->show();
+  });
+  connect(&c, &ReaderController::bookFailed, this, [this](const QString& failure) {
+    ui_->ReaderLoadingPanel->hide();
+    layout_->InfoState().ShowFailure(failure);
+  });
+  connect(&c, &ReaderController::storedBookShown, this, [this] {
+    if (!Book().title.empty()) ShowBookTitle();
+    if (!Book().author.empty()) ui_->AuthorValueLabel->setText(SiteTextToQt(Book().author));
+  });
+  connect(&c, &ReaderController::bookShown, this,
+          [this](const BookInfo& info, const QImage& cover, const QString& recent) {
+            ShowBookInfo(*ui_, info, cover, recent);
+            ShowBookTitle();
+            ui_->ReaderLoadingPanel->hide();
+          });
+  connect(&c, &ReaderController::listLoading, this, [this] {
+    layout_->ListState().Clear();
+    chapterList_->Clear();
+    ui_->ChapterLoadingPanel->show();
+    ui_->ChapterPanel->setTitle(ToQt("章节列表(正在下载列表)"_gbk));
+  });
+  connect(&c, &ReaderController::rowsAppended, this,
+          [this](int first, int count) { chapterList_->AppendRows(Book(), first, count); });
+  connect(&c, &ReaderController::listLoaded, this, [this](const QString& failure, bool offline) {
+    ui_->ChapterLoadingPanel->hide();
+    if (offline) {
+      ui_->ChapterPanel->setTitle(ToQt("章节列表(离线,双击章节阅读)"_gbk));
+      layout_->ListState().ShowFailure(failure + QString::fromUtf8("，显示书库中保存的章节列表"));
+    } else if (failure.isEmpty()) {
+      // Only a list that came with chapters reads "下载完成".
+      ui_->ChapterPanel->setTitle(ToQt("章节列表(下载完成,双击章节阅读)"_gbk));
+    } else {
+      ui_->ChapterPanel->setTitle(ToQt("章节列表(下载失败)"_gbk));
+      layout_->ListState().ShowFailure(failure);
+    }
+  });
+  connect(&c, &ReaderController::keptChanged, this, [this] { chapterList_->ShowKept(Book()); });
+  connect(&c, &ReaderController::selectionChanged, chapterList_, &ChapterListView::Select);
+  connect(&c, &ReaderController::chapterRequested, this, [this](int index) {
+    layout_->ChapterState().Clear();
+    // A chapter that takes a while says that it is coming, where the reader
+    // looks; the load clears it when it is done. A kept chapter already
+    // shown is not coming: only its check with the site may still run.
+    QTimer::singleShot(kSlowLoadMs, this, [this, index, load = controller_->NewestChapterLoad()] {
+      if (load == controller_->NewestChapterLoad() && !controller_->ChapterJob().Finished() &&
+          !controller_->NewestChapterShown())
+        ShowSlowChapter(index);
+    });
+  });
+  connect(&c, &ReaderController::chapterComing, this, [this](int index) {
+    ui_->ReadingView->setTitle(
+        index >= 0 ? SiteTextToQt(Book().chapters[static_cast<std::size_t>(index)].title)
+                   : QString());
+    ui_->ReaderLoadingPanel->show();
+  });
+  connect(&c, &ReaderController::chapterReady, this, [this](int, const QString& pagePath) {
+    layout_->ChapterState().Clear();
+    chapterView_->setUrl(QUrl::fromLocalFile(pagePath));
+    chapterView_->setFocus();
+  });
+  connect(&c, &ReaderController::chapterFailed, this, &ReaderWindow::ShowChapterFailure);
+}
+
+void ReaderWindow::ShowSlowChapter(int index) {
+  const QString title =
+      index >= 0 ? SiteTextToQt(Book().chapters[static_cast<std::size_t>(index)].title) : QString();
+  layout_->ChapterState().ShowState(QString::fromUtf8("正在读取：") + title +
+                                    QString::fromUtf8("…"));
+}
+
+void ReaderWindow::ShowChapterFailure(int index, const QString& failure) {
+  // The bar names the chapter that failed: the list and the view's caption
+  // name the one the page still shows.
+  const QString title =
+      index >= 0 ? SiteTextToQt(Book().chapters[static_cast<std::size_t>(index)].title) : QString();
+  layout_->ChapterState().ShowFailure(title.isEmpty() ? failure
+                                                      : title + QString::fromUtf8("：") + failure);
+  // An overtaken load may have put up the loading panel for a page that
+  // this load was to show; with no page loading, it goes.
+  if (!chapterView_->page()->isLoading()) ui_->ReaderLoadingPanel->hide();
+}
+
+void ReaderWindow::ShowBookTitle() {
+  ui_->TitleValueLabel->setText(SiteTextToQt(Book().title));
+  setWindowTitle(ReaderCaption(ui_->TitleValueLabel->text()));
+}
+
+void ReaderWindow::OpenChapterAt(int index) {
+  QListWidget* list = ui_->ChapterListBox;
+  if (index >= 0 && index < list->count()) {
+    list->setCurrentRow(index);
+    list->scrollToItem(list->item(index));
+  }
+  OpenSelectedChapter();
+}
+
+void ReaderWindow::OpenSelectedChapter() {
+  ui_->ReadingView->show();
+  controller_->OpenChapter(ui_->ChapterListBox->currentRow());
+}
+
+void ReaderWindow::StepChapter(int step) {
+  // At either end the reader stays on its chapter and says so.
+  if (!controller_->StepChapter(step))
+    Desktop().ShowMessage(step < 0 ? "已经是第一章了!"_gbk : "已经是最后一章了!"_gbk, {},
+                          MessageIcon::kNone);
+}
+
+void ReaderWindow::ReloadChapterList() {
+  controller_->LoadChapterList();
 }
 
 void ReaderWindow::RetryFailedLoad() {
-  if (!ui_->ReadingView->isHidden() && !chapterState_->isHidden()) {
-    RetryChapter();
-  } else if (!infoState_->isHidden()) {
-    StartBookLoad();
-  } else if (!listState_->isHidden()) {
+  if (!ui_->ReadingView->isHidden() && !layout_->ChapterState().isHidden()) {
+    controller_->RetryChapter();
+  } else if (!layout_->InfoState().isHidden()) {
+    controller_->LoadBook();
+  } else if (!layout_->ListState().isHidden()) {
     ReloadChapterList();
   }
+}
+
+void ReaderWindow::ShowReaderMenu() {
+  menu_->popup(QCursor::pos());
+}
+
+const QIcon& ReaderWindow::ChapterMark(bool kept) {
+  return ChapterListView::ChapterMark(kept);
+}
+
+void ReaderWindow::SetBookmark() {
+  CreateFolder(BookmarkFolder());
+  const ReaderBook& book = Book();
+  const GbkText file = BookmarkFile(book.id);
+  // The titles as the window shows them: references decoded.
+  const GbkText chapterTitle =
+      book.Current() ? DecodeCharacterReferences(book.Current()->title) : GbkText();
+  const GbkText title = DecodeCharacterReferences(book.title);
+  // All four keys in one write: the file never holds the title of one save
+  // beside the chapter of another.
+  const bool written =
+      !file.empty() && SaveBookmark(file, {title, chapterTitle, book.id, book.current});
+  // Whoever lists bookmarks shows the book at once, not only from the next
+  // start.
+  if (written) emit bookmarkSet(TextToInteger(book.id), ToQt(title));
+  // A bookmark that could not be written is not reported as set.
+  Desktop().ShowMessage(written ? "设置成功!"_gbk : "设置书签失败!"_gbk, {}, MessageIcon::kNone);
+}
+
+void ReaderWindow::OpenRecentChapter() {
+  if (ui_->RecentReadingLabel->text().isEmpty()) return;
+  const GbkText file = BookmarkFile(Book().id);
+  const int position = file.empty() ? 0 : TextToInteger(ReadIniValue(file, "0", "章节数"_gbk));
+  // A position outside the list selects nothing; the load then works with
+  // whatever is current.
+  if (position >= 0 && position < ui_->ChapterListBox->count())
+    ui_->ChapterListBox->setCurrentRow(position);
+  OpenSelectedChapter();
+}
+
+void ReaderWindow::ShowAbout() {
+  ShowAboutWindow(this);
+}
+
+void ReaderWindow::OpenBlog() {
+  ::OpenBlog(Shared().NoticeBaseUrl.Get());
+}
+
+void ReaderWindow::TurnBossKeyOff() {
+  TurnHotKeyOff();
+}
+
+bool ReaderWindow::BossKeyOn() const {
+  return HotKeyEnabled();
+}
+
+void ReaderWindow::AddToShelf() {
+  progress_->AddBookToShelf();
+}
+
+void ReaderWindow::ResumeReading() {
+  if (progress_->HasProgress()) progress_->ResumeReading();
+}
+
+void ReaderWindow::DownloadBook() {
+  StartBookDownload(Book().Key(), ui_->TitleValueLabel->text(), this);
+}
+
+void ReaderWindow::ExportTxt() {
+  ExportBookFromLibrary(Book().Key(), ui_->TitleValueLabel->text(), ExportFormat::kTxt, this);
+}
+
+void ReaderWindow::ExportEpub() {
+  ExportBookFromLibrary(Book().Key(), ui_->TitleValueLabel->text(), ExportFormat::kEpub, this);
 }
 
 void ReaderWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // The reader used last is the one the shared values describe.
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) PublishBook(book_);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) PublishBook(Book());
 }
 
 void ReaderWindow::resizeEvent(QResizeEvent* event) {
@@ -230,77 +446,47 @@ void ReaderWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void ReaderWindow::closeEvent(QCloseEvent* event) {
-  // The close steps: the tracked job is asked to stop (its transfer ends and
-  // it writes nothing more), and so is a chapter still loading, so that no
-  // request of a closed reader goes on; the other jobs find the window gone.
-  trackedJob_.RequestStop();
-  chapterJob_.RequestStop();
+  // The close steps: the loads are asked to stop (their transfers end and
+  // they write nothing more), so that no request of a closed reader goes on.
+  controller_->Stop();
   // The place in the book is kept as it was left.
   progress_->SaveSoon();
   event->accept();
 }
 
 bool ReaderWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ui_->ChapterListBox->viewport()) {
-    if (event->type() == QEvent::MouseMove)
-      ShowChapterTipAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-    return QWidget::eventFilter(watched, event);
-  }
   if (watched == chapterView_ && event->type() == QEvent::ChildAdded) {
-    WatchChapterViewChild(static_cast<QChildEvent*>(event)->child());
+    QObject* child = static_cast<QChildEvent*>(event)->child();
+    if (child->isWidgetType()) child->installEventFilter(this);
     return QWidget::eventFilter(watched, event);
   }
   if (watched == chapterView_ || (watched->isWidgetType() && watched->parent() == chapterView_)) {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-          ShowReaderMenu();
-          return true;
-        }
-        break;
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
-        break;
-      case QEvent::ContextMenu:
-        return true;
-      case QEvent::ShortcutOverride:
-      case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (IsReadingKey(*key)) {
-          event->accept();
-          return event->type() == QEvent::ShortcutOverride || HandleReadingKey(*key);
-        }
-        if (key->modifiers() & ~Qt::KeypadModifier) break;
-        const bool ours = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
-                          key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (!ours) break;
-        if (event->type() == QEvent::ShortcutOverride) {
-          event->accept();
-          return true;
-        }
-        return HandleChapterViewKey(key->key());
-      }
-      default:
-        break;
-    }
+    if (HandleChapterViewEvent(event)) return true;
   }
   return QWidget::eventFilter(watched, event);
 }
 
-bool ReaderWindow::HandleChapterViewKey(int key) {
-  // The keys that the labels under the chapter name.
-  switch (key) {
-    case Qt::Key_Left:
-      StepChapter(-1);
+bool ReaderWindow::HandleChapterViewEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      if (static_cast<QMouseEvent*>(event)->button() != Qt::RightButton) return false;
+      ShowReaderMenu();
       return true;
-    case Qt::Key_Right:
-      StepChapter(+1);
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+    case QEvent::ContextMenu:
       return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      ShowInfoView();
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+      // The page would keep these keys for itself: the reader takes them.
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const ReaderAction* action = PageKeyAction(key->key(), key->modifiers());
+      if (!action) return false;
+      event->accept();
+      if (event->type() == QEvent::KeyPress) (this->*action->run)();
       return true;
+    }
     default:
       return false;
   }
@@ -311,4 +497,162 @@ void ReaderWindow::ToggleBothWindows() {
   const bool visible = mainWindow_ && mainWindow_->isVisible();
   if (mainWindow_) mainWindow_->setVisible(!visible);
   setVisible(!visible);
+}
+
+// Layout.
+
+void ReaderWindow::LayoutReaderWindow() {
+  layout_->Lay();
+}
+
+void ReaderWindow::TogglePanel() {
+  layout_->TogglePanel();
+}
+
+bool ReaderWindow::PanelHidden() {
+  return ReaderLayout::PanelHidden();
+}
+
+QSize ReaderWindow::OuterSize() const {
+  return layout_->OuterSize();
+}
+
+bool ReaderWindow::InFullScreen() const {
+  return layout_->FullScreen();
+}
+
+void ReaderWindow::ShowInfoView() {
+  if (layout_->FullScreen()) LeaveFullScreen();
+  layout_->ShowInfoView();
+}
+
+void ReaderWindow::ToggleFullScreen() {
+  if (layout_->FullScreen()) return LeaveFullScreen();
+  if (ui_->ReadingView->isHidden()) return;  // the text alone: only while reading
+  stateBeforeFullScreen_ = windowState() & ~(Qt::WindowFullScreen | Qt::WindowMinimized);
+  layout_->SetFullScreen(true);
+  showFullScreen();
+  layout_->Lay();
+  chapterView_->setFocus();
+}
+
+void ReaderWindow::LeaveFullScreen() {
+  if (!layout_->FullScreen()) return;
+  // Back to the window it was, maximised too; the layout puts the views and
+  // the page back in their frames at once, and again at the size the window
+  // comes back to.
+  layout_->SetFullScreen(false);
+  setWindowState(stateBeforeFullScreen_);
+  show();
+  layout_->Lay();
+}
+
+void ReaderWindow::Escape() {
+  if (findBar_->isVisible()) {
+    findBar_->Close();
+  } else if (layout_->FullScreen()) {
+    LeaveFullScreen();
+  }
+}
+
+// Reading comfort: screens, the chapter's ends, finding text, the font size,
+// the settings panel and copying the page's selection.
+
+void ReaderWindow::PrepareReadingComfort() {
+  findBar_ = new PageFindBar(chapterView_, ui_->ReadingView);
+  // On a small or scaled screen (a device pixel ratio of 2 leaves 683x384
+  // of a 1366x768 screen) the reader starts inside the work area, its frame
+  // too; the layout follows any size down to this minimum, the text column
+  // with it.
+  setMinimumSize(480, 340);
+  KeepInsideWorkArea(*this);
+  connect(&ReadingComfort::Instance(), &ReadingComfort::changed, this,
+          &ReaderWindow::ApplyReadingComfort);
+  connect(chapterView_, &QWebEngineView::loadFinished, this, [this](bool ok) {
+    ApplyReadingComfort();
+    // Only a page that has loaded lands at its end: the load that a new
+    // chapter cut short also finishes, when the view already names the new
+    // page, and the new page would then never land.
+    if (ok) LandAtEndIfAwaited();
+  });
+  ApplyReadingComfort();
+}
+
+void ReaderWindow::ApplyReadingComfort() {
+  ApplyReaderComfort(*this, *ui_, *layout_, *chapterView_);
+}
+
+void ReaderWindow::ScreenDown() {
+  PageStep(kPageDownCall, +1);
+}
+
+void ReaderWindow::ScreenUp() {
+  PageStep(kPageUpCall, -1);
+}
+
+void ReaderWindow::ChapterStart() {
+  PageStep(kPageStartCall, 0);
+}
+
+void ReaderWindow::ChapterEnd() {
+  PageStep(kPageEndCall, 0);
+}
+
+void ReaderWindow::PageStep(const char* call, int chapterStep) {
+  // The page says whether it moved or stood at its end already; only then
+  // does the reader go on to the neighbouring chapter.
+  chapterView_->page()->runJavaScript(
+      QString::fromLatin1(call),
+      [w = QPointer<ReaderWindow>(this), chapterStep](const QVariant& result) {
+        if (!w || chapterStep == 0) return;
+        const QString where = result.toString();
+        if (chapterStep > 0 && where == "end") {
+          w->StepChapter(+1);
+        } else if (chapterStep < 0 && where == "top") {
+          const int previous = w->Book().current - 1;
+          w->StepChapter(-1);
+          // The previous chapter shows from its end once its page has loaded.
+          if (previous >= 0 && w->Book().current == previous) w->landAtEndChapter_ = previous;
+        }
+      });
+}
+
+void ReaderWindow::LandAtEndIfAwaited() {
+  if (landAtEndChapter_ < 0) return;
+  if (Book().current != landAtEndChapter_) {
+    landAtEndChapter_ = -1;  // another chapter was asked for since
+    return;
+  }
+  const long long number = Book().chapters[static_cast<std::size_t>(landAtEndChapter_)].number;
+  if (chapterView_->url().fileName() != QString::fromStdString(ReadingPageFileName(number)))
+    return;  // the page before the step has just finished: still waiting
+  chapterView_->page()->runJavaScript(QString::fromLatin1(kPageEndCall));
+  landAtEndChapter_ = -1;
+}
+
+void ReaderWindow::StepFontSize(int steps) {
+  ReadingComfort& comfort = ReadingComfort::Instance();
+  ReadingSettings settings = comfort.Settings();
+  if (steps == 0) {
+    settings.fontSizePx = kFontSizeDefaultPx;
+  } else {
+    settings = WithFontSizeStep(settings, steps);
+  }
+  comfort.Change(settings);
+}
+
+void ReaderWindow::ShowFindBar() {
+  if (ui_->ReadingView->isHidden()) return;
+  findBar_->Open();
+}
+
+void ReaderWindow::ShowReadingSettings() {
+  if (!settingsPanel_) settingsPanel_ = new ReadingSettingsPanel(this);
+  settingsPanel_->show();
+  settingsPanel_->raise();
+  settingsPanel_->activateWindow();
+}
+
+void ReaderWindow::CopySelection() {
+  chapterView_->page()->triggerAction(QWebEnginePage::Copy);
 }

@@ -1,28 +1,29 @@
 #pragma once
 
 // Where the reader is in its book, kept in the library: the chapter opened
-// last, its place in the chapter list and how far down its page the reader
-// has scrolled, and the "继续阅读：<chapter>" button that goes back there.
+// last, its place in the chapter list and how far into its text the reader
+// has scrolled; and going back there ("继续阅读", Ctrl+R).
 //
-// Each reader has its own recorder for its own book: two readers never write
-// each other's progress. Writes go through jobs; the position is written at
-// most every few seconds while the reader scrolls, at once when another
-// chapter opens or the reader closes, and before the program ends.
+// The reading core decides where a resume lands and what to record when;
+// the recorder feeds it what the controller and the page say, runs the
+// writes on jobs and the timer between two writes while the reader scrolls.
+// Each reader has its own recorder: two readers never write each other's
+// progress.
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 
 #include <memory>
 #include <optional>
 
-#include "base/gbk_text.h"
 #include "library/reading_progress.h"
 #include "library/shelf_books.h"
+#include "reader/resume.h"
 
-class QPushButton;
 class QWebEngineView;
-class ReaderWindow;
+class ReaderController;
 
 class ReadingProgressRecorder final : public QObject {
   Q_OBJECT
@@ -32,26 +33,21 @@ class ReadingProgressRecorder final : public QObject {
   // Ms between two writes of the position while the reader scrolls.
   static constexpr int kSaveDelayMs = 3000;
 
-  // For `reader`'s book (the site read now and the reader's book id): adds
-  // the resume button (hidden until the book's progress is found, looked up
-  // on a job), Ctrl+R, and "加入书架" at the end of the reader menu.
-  explicit ReadingProgressRecorder(ReaderWindow* reader);
+  // For the book of `controller`, whose chapters `view` shows. Looks the
+  // book's progress up on a job.
+  ReadingProgressRecorder(ReaderController& controller, QWebEngineView& view, QObject* parent);
   ~ReadingProgressRecorder() override;
 
-  const BookKey& Key() const { return key_; }
   // How far down its page the chapter shown now is read, as last learnt
   // from the page (0 before any chapter).
-  double Fraction() const { return place_.fraction; }
-  QPushButton* ResumeButton() const { return resumeButton_; }
+  double Fraction() const;
+  // Whether the book has stored progress to go back to.
+  bool HasProgress() const { return stored_.has_value(); }
 
-  // Opens the chapter of the stored progress through the reader's own
-  // chapter opening, and scrolls to the stored place once it has loaded.
-  // Before the progress or the chapter is known, it happens as soon as they
-  // are.
+  // Opens the chapter of the stored progress and scrolls to the stored place
+  // once it has loaded. Before the progress or the chapter is known, it
+  // happens as soon as they are.
   void ResumeReading();
-
-  // The reader's chapter list has come whole (and was kept in the library).
-  void ChapterListStored();
 
   // Writes the reader's place now, on a job.
   void SaveSoon();
@@ -62,43 +58,46 @@ class ReadingProgressRecorder final : public QObject {
   // about to end and no job would live to do it.
   static void SaveAllNow();
 
+ signals:
+  // The book's progress was found: the chapter it names.
+  void progressFound(const QString& chapterTitle);
+  // A resume asks for chapter `index` of the book to be opened.
+  void openChapter(int index);
+
  private:
   struct Pending;
 
   void ShowProgress(const std::optional<ReadingProgress>& progress);
-  void ChapterPageLoaded(bool ok);
+  void ChapterReady(int index, const QString& pagePath, qint64 textLength);
+  void PageLoaded(bool ok);
   void ScrollChanged();
   BookRecord CurrentBook() const;
   // Hands the reader's current place to the writer; false when no chapter
-  // has been opened in this reader.
+  // has been shown in this reader.
   bool StagePlace();
+  void Follow(ProgressRecording::Action action);
 
-  ReaderWindow* reader_;
-  QWebEngineView* view_;
-  BookKey key_;
+  ReaderController& controller_;
+  QWebEngineView& view_;
   std::shared_ptr<Pending> pending_;
-  QPushButton* resumeButton_ = nullptr;
   QTimer saveTimer_;
+  ProgressRecording recording_;
 
   std::optional<ReadingProgress> stored_;  // as found when the reader opened
   bool resumeWanted_ = false;
   bool listComplete_ = false;
 
-  // The chapter shown now.
-  bool haveChapter_ = false;
-  ReadingProgress place_;
+  // The page the controller handed to the view last, and its chapter.
+  QString readyPage_;
+  int readyIndex_ = -1;
+  qint64 readyLength_ = 0;
   int pageGeneration_ = 0;  // counts chapter pages; a late answer of an old page is dropped
-  // A place to scroll to when the chapter `restoreChapterId_` has loaded.
-  GbkText restoreChapterId_;
+  // A place to scroll to when chapter `restoreIndex_` has loaded.
+  int restoreIndex_ = -1;
   double restoreFraction_ = 0;
   bool queryRunning_ = false;
   bool queryAgain_ = false;
 };
-
-// The loader's success path, after the list the window showed is kept in the
-// library (StoreReaderChapterList): tells the window's recorder, so a resume
-// waiting for the list goes on. Called from the loader's job.
-void TellChapterListKept(const QPointer<ReaderWindow>& window);
 
 // Makes the program's end (the close of `mainWindow`, which ends the
 // process at once) write every reader's place first.

@@ -1,0 +1,226 @@
+#include "gui/reader/reader_controller.h"
+
+#include <QByteArray>
+#include <QPointer>
+
+#include <set>
+
+#include "base/gbk_literal.h"
+#include "base/shared_state.h"
+#include "gui/kit/text_convert.h"
+#include "gui/kit/window_calls.h"
+#include "reader/book_loads.h"
+#include "reader/text_position.h"
+#include "scrape/reading_page.h"
+#include "store/known_folders.h"
+#include "store/local_files.h"
+
+ReaderController::ReaderController(ReaderBook book, QObject* parent)
+    : QObject(parent), book_(std::move(book)) {}
+
+ReaderController::~ReaderController() = default;
+
+void ReaderController::LoadBook() {
+  trackedJob_ = StartJob([controller = QPointer<ReaderController>(this), book = book_] {
+    if (!OnWindowThread(controller, [](ReaderController& c) { emit c.bookLoading(); })) return;
+    const BookInfoLoad load = LoadBookInfo(book);
+    if (load.stopped || StopRequested()) return;
+    bool listKnown = false;
+    if (!load.failure.empty()) {
+      // What the library knows of the book fills its fields; the rest (only
+      // the book's page has them) stay empty.
+      if (!OnWindowThread(controller, [&](ReaderController& c) {
+            emit c.bookFailed(ToQt(load.failure));
+            if (!load.stored) return;
+            ReaderBook& b = c.book_;
+            if (b.chapterListUrl.empty()) b.chapterListUrl = load.storedListUrl;
+            if (b.coverUrl.empty()) b.coverUrl = load.stored->coverUrl;
+            if (!load.stored->title.empty()) b.title = load.stored->title;
+            if (!load.stored->author.empty()) b.author = load.stored->author;
+            listKnown = !b.chapterListUrl.empty();
+            emit c.storedBookShown();
+          }))
+        return;
+    } else {
+      const QImage cover = QImage::fromData(QByteArray::fromStdString(load.cover));
+      if (!OnWindowThread(controller, [&](ReaderController& c) {
+            ReaderBook& b = c.book_;
+            b.title = load.info.title;
+            b.author = load.info.author;
+            b.chapterListUrl = load.info.chapterListUrl;
+            b.coverUrl = load.info.coverUrl;
+            b.txtDownloadUrl = load.info.txtDownloadUrl;
+            b.udmDownloadUrl = load.info.udmDownloadUrl;
+            b.jarDownloadUrl = load.info.jarDownloadUrl;
+            // The reader opened last is the one the shared values describe.
+            PublishBook(b);
+            emit c.bookShown(load.info, cover, SiteTextToQt(load.recentChapter));
+            listKnown = true;
+          }))
+        return;
+    }
+    if (!listKnown || StopRequested()) return;
+    OnWindowThread(controller, [](ReaderController& c) { c.LoadChapterList(); });
+  });
+}
+
+void ReaderController::LoadChapterList() {
+  const LoadTicket ticket = newestList_ = listLoads_.Start();
+  book_.chapters.clear();
+  book_.volumes.clear();
+  emit listLoading();
+  trackedJob_ = StartJob([controller = QPointer<ReaderController>(this), ticket,
+                          key = book_.Key(), listUrl = book_.chapterListUrl] {
+    // Chapters appear batch by batch while the page is cut: each batch is one
+    // short write, and the window answers between two batches.
+    auto onBatch = [&](const std::vector<ChapterEntry>& batch) {
+      bool current = false;
+      const bool ran = OnWindowThread(controller, [&](ReaderController& c) {
+        if (!(current = ticket.Current())) return;
+        c.AppendChapters(batch);
+      });
+      return ran && current && !StopRequested();
+    };
+    const ChapterListLoad load = LoadChapterList(key, listUrl, ticket, onBatch);
+    if (load.stopped || StopRequested()) return;
+    OnWindowThread(controller, [&](ReaderController& c) {
+      if (!ticket.Current()) return;
+      c.book_.volumes = load.volumes;
+      c.SetKept(load.kept);
+      emit c.listLoaded(ToQt(load.failure), load.offline);
+      // A list that came whole, or the library's whole list: a resume
+      // waiting for its chapter goes on.
+      if (!c.book_.chapters.empty() && (load.failure.empty() || load.offline))
+        emit c.listKept();
+    });
+  });
+}
+
+void ReaderController::AppendChapters(const std::vector<ChapterEntry>& entries) {
+  const int first = static_cast<int>(book_.chapters.size());
+  book_.chapters.insert(book_.chapters.end(), entries.begin(), entries.end());
+  emit rowsAppended(first, static_cast<int>(entries.size()));
+}
+
+void ReaderController::SetKept(const std::vector<long long>& numbers) {
+  const std::set<long long> kept(numbers.begin(), numbers.end());
+  bool changed = false;
+  for (ChapterEntry& chapter : book_.chapters) {
+    const bool isKept = kept.count(chapter.number) > 0;
+    changed = changed || chapter.kept != isKept;
+    chapter.kept = isKept;
+  }
+  if (changed) emit keptChanged();
+}
+
+void ReaderController::MarkKeptChapters() {
+  StartJob([controller = QPointer<ReaderController>(this), key = book_.Key(),
+            ticket = newestList_] {
+    const std::vector<long long> kept = KeptChapterNumbers(key);
+    OnWindowThread(controller, [&](ReaderController& c) {
+      if (ticket.Current()) c.SetKept(kept);
+    });
+  });
+}
+
+void ReaderController::Select(int index) {
+  if (index < -1 || index >= static_cast<int>(book_.chapters.size())) return;
+  book_.current = index;
+}
+
+void ReaderController::OpenChapter(int index) {
+  if (index >= 0) Select(index);
+  RunChapterLoad(book_.current);
+}
+
+bool ReaderController::StepChapter(int step) {
+  const int target = book_.current + step;
+  if (target < 0 || target >= static_cast<int>(book_.chapters.size())) return false;
+  book_.current = target;
+  emit selectionChanged(target);
+  RunChapterLoad(target);
+  return true;
+}
+
+void ReaderController::RetryChapter() {
+  if (failedChapter_ >= 0 && failedChapter_ < static_cast<int>(book_.chapters.size())) {
+    book_.current = failedChapter_;
+    emit selectionChanged(failedChapter_);
+  }
+  RunChapterLoad(book_.current);
+}
+
+void ReaderController::Stop() {
+  trackedJob_.RequestStop();
+  chapterJob_.RequestStop();
+}
+
+void ReaderController::RunChapterLoad(int index) {
+  // The newest load wins: an older one still running neither shows its page
+  // nor moves the selection, and its transfer is stopped.
+  chapterJob_.RequestStop();
+  newestChapter_ = chapterLoads_.Start();
+  const ChapterEntry* chapter = index >= 0 ? &book_.chapters[static_cast<std::size_t>(index)] : nullptr;
+  const long long number = chapter ? chapter->number : -1;
+  book_.chapterId = NumberToText(number);
+  PublishBook(book_);
+  chapterJob_ = StartJob([controller = QPointer<ReaderController>(this), ticket = newestChapter_,
+                          index, number, key = book_.Key(), listUrl = book_.chapterListUrl,
+                          title = chapter ? chapter->title : GbkText()] {
+    // Writes the reading page of `text` and hands it to the window; false
+    // when overtaken.
+    auto show = [&](const GbkText& text, bool kept) {
+      // The caption names the chapter, and the loading panel comes up: both
+      // are handed over without waiting, so that the window draws them while
+      // the page is written, not later, when the web engine, which works on
+      // the window thread too, is starting the page's load.
+      PostToWindowThread(controller, [ticket, index](ReaderController& c) {
+        if (ticket.Current()) emit c.chapterComing(index);
+      });
+      if (StopRequested()) return false;
+      const qint64 length = ChapterTextLength(text);
+      const GbkText path = ChapterCacheDir() + "/" + ReadingPageFileName(number);
+      WriteWholeFile(path, ReadingPage(text, Shared().ReadingAssetBaseUrl.Get(),
+                                       Shared().NoticeBaseUrl.Get()));
+      bool shown = false;
+      OnWindowThread(controller, [&](ReaderController& c) {
+        if (!ticket.Current()) return;
+        c.failedChapter_ = -1;
+        c.shownChapter_ = index;
+        c.shownTicket_ = ticket.generation;
+        if (kept && index >= 0 && !c.book_.chapters[static_cast<std::size_t>(index)].kept) {
+          c.book_.chapters[static_cast<std::size_t>(index)].kept = true;
+          emit c.keptChanged();
+        }
+        emit c.chapterReady(index, QString::fromStdString(path), length);
+        shown = true;
+      });
+      return shown && !StopRequested();
+    };
+    // A kept chapter shows at once, without waiting for the site.
+    const std::optional<GbkText> kept = KeptChapterText(key, number);
+    if (kept && !show(*kept, true)) return;
+    const ChapterLoad load = FetchChapter(key, listUrl, number, title, kept);
+    if (load.stopped || StopRequested()) return;
+    if (!load.failure.empty()) {
+      // A kept chapter already shown stays: only the check with the site failed.
+      if (kept) return;
+      OnWindowThread(controller, [&](ReaderController& c) {
+        if (!ticket.Current()) return;
+        c.failedChapter_ = index;
+        // The selection goes back to the chapter the page shows.
+        if (c.shownChapter_ >= 0 && c.shownChapter_ != index) {
+          c.book_.current = c.shownChapter_;
+          c.book_.chapterId =
+              NumberToText(c.book_.chapters[static_cast<std::size_t>(c.shownChapter_)].number);
+          PublishBook(c.book_);
+          emit c.selectionChanged(c.shownChapter_);
+        }
+        emit c.chapterFailed(index, ToQt(load.failure));
+      });
+      return;
+    }
+    if (load.show) show(load.text, load.keptNow);
+  });
+  emit chapterRequested(index);
+}
