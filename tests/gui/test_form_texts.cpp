@@ -178,7 +178,7 @@ class TestFormTexts : public QObject {
       Shared().CurrentBookId.Set(std::to_string(sample_site::kLongBookId));
       Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + "/book/" +
                                   std::to_string(sample_site::kLongBookId) + ".html");
-      window = std::make_unique<ReaderWindow>();
+      window = std::make_unique<ReaderWindow>(CurrentReaderBook());
       root = window.get();
     } else if (form == "RegisterWindow") {
       // No panels to show: the dialog is only measured, never submitted.

@@ -185,7 +185,7 @@ class TestHighResolution : public QObject {
     Shared().CurrentBookId.Set(std::to_string(sample_site::kLongBookId));
     Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() +
                                 sample_site::BookInfoPath(sample_site::kLongBookId));
-    QPointer<ReaderWindow> w = new ReaderWindow;
+    QPointer<ReaderWindow> w = new ReaderWindow(CurrentReaderBook());
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QVERIFY(WaitFor([&] { return FormOf(*w).ChapterListBox->count() > 3; }));
@@ -218,7 +218,7 @@ class TestHighResolution : public QObject {
     Shared().CurrentBookId.Set(std::to_string(sample_site::kLongBookId));
     Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() +
                                 sample_site::BookInfoPath(sample_site::kLongBookId));
-    QPointer<ReaderWindow> reader = new ReaderWindow;
+    QPointer<ReaderWindow> reader = new ReaderWindow(CurrentReaderBook());
     reader->show();
     QVERIFY(WaitFor([&] { return FormOf(*reader).ChapterListBox->count() > 3; }));
     QTest::qWait(1500);

@@ -45,7 +45,7 @@ class TestInstalledFiles : public QObject {
     Shared().CurrentBookId.Set(std::to_string(sample_site::kShortIntroBookId));
     Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + "/book/" +
                                 std::to_string(sample_site::kShortIntroBookId) + ".html");
-    auto* reader = new ReaderWindow(main);
+    auto* reader = new ReaderWindow(CurrentReaderBook(), main);
     QListWidget* chapters = FormOf(*reader).ChapterListBox;
     QVERIFY(QTest::qWaitFor(
         [&] { return chapters->count() > 0 && reader->TrackedJob().Finished(); }, 20000));

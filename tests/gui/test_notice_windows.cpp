@@ -43,7 +43,7 @@ class TestNoticeWindows : public QObject {
 
   std::unique_ptr<ReaderWindow> OpenReader() {
     SetCurrentBook(sample_site::kLongBookId);
-    auto reader = std::make_unique<ReaderWindow>();
+    auto reader = std::make_unique<ReaderWindow>(CurrentReaderBook());
     [&] { QVERIFY(WaitFor([&] { return reader->TrackedJob().Finished(); })); }();
     return reader;
   }

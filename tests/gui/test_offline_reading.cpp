@@ -120,7 +120,7 @@ class TestOfflineReading : public QObject {
 
   ReaderWindow& Open(int id) {
     SetCurrentBook(id);
-    reader_ = new ReaderWindow;
+    reader_ = new ReaderWindow(CurrentReaderBook());
     return *reader_;
   }
   void Close() {

@@ -95,7 +95,7 @@ class TestReaderBigBook : public QObject {
     fixture_->site().SetMisbehaviour(sample_site::ChapterListPath(kLongBookId), slow);
 
     SetCurrentBook(kLongBookId);
-    reader_ = new ReaderWindow;
+    reader_ = new ReaderWindow(CurrentReaderBook());
     QListWidget* list = FormOf(*reader_).ChapterListBox;
     // A timer on the window thread: it fires between the batches, and each
     // time it scrolls to the newest row, as a reader watching the list would.
@@ -148,7 +148,7 @@ class TestReaderBigBook : public QObject {
     slow.chunkBytes = 32 * 1024;
     fixture_->site().SetMisbehaviour(sample_site::ChapterListPath(kLongBookId), slow);
     SetCurrentBook(kLongBookId);
-    reader_ = new ReaderWindow;
+    reader_ = new ReaderWindow(CurrentReaderBook());
     QListWidget* list = FormOf(*reader_).ChapterListBox;
     QVERIFY(WaitFor([&] { return list->count() > 0; }, 60000));
     // The first load is overtaken in the middle of its batches.
@@ -163,7 +163,7 @@ class TestReaderBigBook : public QObject {
 
   void theFirstChapterKeepsTheWindowAndTheViewsSurface() {
     SetCurrentBook(kLongBookId);
-    reader_ = new ReaderWindow;
+    reader_ = new ReaderWindow(CurrentReaderBook());
     QVERIFY(WaitFor([&] { return ListLoaded(*reader_); }, 60000));
     auto& f = FormOf(*reader_);
     // The view draws through a child of its own, there before any chapter.

@@ -117,7 +117,7 @@ class TestReaderWindow : public QObject {
 
   ReaderWindow& Open(int id) {
     SetCurrentBook(id);
-    reader_ = new ReaderWindow;
+    reader_ = new ReaderWindow(CurrentReaderBook());
     return *reader_;
   }
 
@@ -684,7 +684,7 @@ class TestReaderWindow : public QObject {
     ReaderWindow& first = OpenLoaded(kLongBookId);
     QPointer<ReaderWindow> firstGuard(&first);
     SetCurrentBook(sample_site::kShortIntroBookId);
-    QPointer<ReaderWindow> second = new ReaderWindow;
+    QPointer<ReaderWindow> second = new ReaderWindow(CurrentReaderBook());
     QVERIFY(WaitFor([&] { return ListLoaded(*second); }));
     QCOMPARE(FormOf(*second).TitleValueLabel->text(),
              Q(Book(sample_site::kShortIntroBookId).title));
@@ -877,7 +877,7 @@ class TestReaderWindow : public QObject {
     main.show();
     const int before = HotKeyCallbackCount();
     SetCurrentBook(kLongBookId);
-    reader_ = new ReaderWindow(&main);
+    reader_ = new ReaderWindow(CurrentReaderBook(), &main);
     QCOMPARE(HotKeyCallbackCount(), before + 1);
     QVERIFY(RunHotKeyCallback(before + 1));
     QVERIFY(!main.isVisible());
@@ -901,7 +901,7 @@ class TestReaderWindow : public QObject {
     main.show();
     const int before = HotKeyCallbackCount();
     SetCurrentBook(kLongBookId);
-    reader_ = new ReaderWindow(&main);
+    reader_ = new ReaderWindow(CurrentReaderBook(), &main);
     QCOMPARE(HotKeyCallbackCount(), before + 1);
     main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main));
@@ -938,7 +938,7 @@ class TestReaderWindow : public QObject {
     const int before = HotKeyCallbackCount();
     SetHotKeyEnabled(false);
     SetCurrentBook(kLongBookId);
-    reader_ = new ReaderWindow(&main);
+    reader_ = new ReaderWindow(CurrentReaderBook(), &main);
     SetHotKeyEnabled(true);
     QCOMPARE(HotKeyCallbackCount(), before);
     reader_->activateWindow();
@@ -953,7 +953,7 @@ class TestReaderWindow : public QObject {
     main.show();
     SetHotKeyEnabled(true);
     SetCurrentBook(kLongBookId);
-    reader_ = new ReaderWindow(&main);
+    reader_ = new ReaderWindow(CurrentReaderBook(), &main);
     QAction* off = reader_->ReaderMenu().findChild<QAction*>("BossKeyOffAction");
     QVERIFY(off && off->isEnabled());
     reader_->activateWindow();
@@ -995,7 +995,7 @@ class TestReaderWindow : public QObject {
     QWidget main;
     main.show();
     SetCurrentBook(kLongBookId);
-    reader_ = new ReaderWindow(&main);
+    reader_ = new ReaderWindow(CurrentReaderBook(), &main);
     QVERIFY(QTest::qWaitForWindowExposed(reader_));
     QCOMPARE(QProcess::execute(xdotool, {"key", "shift+z"}), 0);
     QVERIFY(WaitFor([&] { return !main.isVisible() && !reader_->isVisible(); }, 30000));

@@ -137,7 +137,7 @@ class TestReadingComfort : public QObject {
 
   ReaderWindow& OpenLoaded(int id) {
     SetCurrentBook(id);
-    reader_ = new ReaderWindow;
+    reader_ = new ReaderWindow(CurrentReaderBook());
     ReaderWindow& w = *reader_;
     [&] {
       QVERIFY(WaitFor(

@@ -157,7 +157,7 @@ class TestReadingProgress : public QObject {
 
   ReaderWindow& OpenLoaded(int id) {
     SetCurrentBook(id);
-    readers_.push_back(new ReaderWindow);
+    readers_.push_back(new ReaderWindow(CurrentReaderBook()));
     ReaderWindow& w = *readers_.back();
     [&] { QVERIFY(WaitFor([&] { return ListLoaded(w); })); }();
     return w;
@@ -222,7 +222,7 @@ class TestReadingProgress : public QObject {
       ReaderWindow& w = OpenLoaded(kLongBookId);
       // Nothing read yet: no button.
       QTest::qWait(200);
-      QVERIFY(w.Progress().ResumeButton()->isHidden());
+      QVERIFY(w.findChild<QPushButton*>("ResumeButton")->isHidden());
       QVERIFY(ReadChapter(w, 5));
       QVERIFY(ReadChapter(w, 2));
       QVERIFY(ScrollRange(FormOf(w).ChapterView) > 100);
@@ -247,7 +247,7 @@ class TestReadingProgress : public QObject {
     QCOMPARE(ToQt(saved->chapterTitle), ChapterTitle(kLongBookId, 2));
 
     ReaderWindow& again = OpenLoaded(kLongBookId);
-    QPushButton* resume = again.Progress().ResumeButton();
+    QPushButton* resume = again.findChild<QPushButton*>("ResumeButton");
     QVERIFY(WaitFor([&] { return resume->isVisible(); }));
     QCOMPARE(resume->text(), U("继续阅读：") + ChapterTitle(kLongBookId, 2));
     // The manual bookmark's label is not the resume button's.

@@ -77,7 +77,7 @@ class TestShelfDownloads : public QObject {
     Shared().CurrentBookId.Set(std::to_string(kLongBookId));
     Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + "/book/" +
                                 std::to_string(kLongBookId) + ".html");
-    QPointer<ReaderWindow> w = new ReaderWindow;
+    QPointer<ReaderWindow> w = new ReaderWindow(CurrentReaderBook());
     QVERIFY(WaitFor([&] {
       return FormOf(*w).ChapterPanel->title() == U("章节列表(下载完成,双击章节阅读)") &&
              w->TrackedJob().Finished();

@@ -108,7 +108,7 @@ class TestShelfWindow : public QObject {
   // Reads the chapter at `row` of book `id` in a reader, then closes it.
   void Read(int id, int row) {
     SetCurrentBook(id);
-    QPointer<ReaderWindow> w = new ReaderWindow;
+    QPointer<ReaderWindow> w = new ReaderWindow(CurrentReaderBook());
     QVERIFY(WaitFor([&] { return ListLoaded(*w); }));
     QSignalSpy loaded(FormOf(*w).ChapterView, &QWebEngineView::loadFinished);
     FormOf(*w).ChapterListBox->setCurrentRow(row);
@@ -456,7 +456,7 @@ class TestShelfWindow : public QObject {
 
   void addToShelfFromTheReaderMenu() {
     SetCurrentBook(kLongBookId);
-    QPointer<ReaderWindow> reader = new ReaderWindow;
+    QPointer<ReaderWindow> reader = new ReaderWindow(CurrentReaderBook());
     QVERIFY(WaitFor([&] { return ListLoaded(*reader); }));
     QVERIFY(!FindBook(*ProgramLibrary(), Key(kLongBookId)));
     QAction* add = nullptr;

@@ -169,7 +169,7 @@ class TestWindowManager : public QObject {
       window->show();
     } else if (kind == 1) {
       SetCurrentBook(sample_site::kLongBookId);
-      window = new ReaderWindow;  // it shows itself at the form's place
+      window = new ReaderWindow(CurrentReaderBook());  // it shows itself at the form's place
     } else {
       window = new ShelfWindow;
       window->move(50, 50);

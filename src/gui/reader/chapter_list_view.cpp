@@ -65,6 +65,9 @@ void ChapterListView::AppendRows(const ReaderBook& book, int first, int count) {
     const ChapterEntry& chapter = book.chapters[static_cast<std::size_t>(i)];
     auto* item = new QListWidgetItem(ChapterMark(chapter.kept), SiteTextToQt(chapter.title));
     item->setData(kKeptRole, chapter.kept);
+    // The row's chapter number, for whoever inspects the list (accessibility
+    // tools, tests); the reader itself takes its chapters from the book.
+    item->setData(Qt::UserRole, chapter.number);
     list_.addItem(item);
   }
 }

@@ -3,7 +3,7 @@
 // The chapter list as the reader draws it: a row per chapter of the book,
 // a mark on the rows of chapters kept for reading offline, and the tip that
 // names the chapter under the mouse. The rows are drawn from the book the
-// controller holds; the list keeps no chapter numbers of its own.
+// controller holds, and the reader never reads a chapter back from a row.
 
 #include <QObject>
 #include <QTimer>
