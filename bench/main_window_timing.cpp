@@ -183,7 +183,7 @@ ListTimes TimeChapterList(int bookId, ReaderWindow*& reader, StallProbe& probe) 
   QElapsedTimer clock;
   clock.start();
   OpenBook(bookId);
-  reader = new ReaderWindow;
+  reader = new ReaderWindow(CurrentReaderBook());
   probe.Start();
   QListWidget* list = FormOf(*reader).ChapterListBox;
   WaitFor(
@@ -255,7 +255,7 @@ struct ChapterTimes {
 void TimeChapters(int bookId, int runs, const QString& copies, ChapterTimes& out) {
   for (int run = 0; run < runs; ++run) {
     OpenBook(bookId);
-    auto* reader = new ReaderWindow;
+    auto* reader = new ReaderWindow(CurrentReaderBook());
     if (!WaitFor([&] { return ListLoaded(*reader); }, 60000)) break;
     QTest::qWait(200);
     auto& f = FormOf(*reader);
@@ -375,7 +375,7 @@ void AllAtOnce(SiteFixture& fixture) {
   search.SearchClicked();
   ListTimes book;
   OpenBook(kLongBookId);
-  auto* reader = new ReaderWindow;
+  auto* reader = new ReaderWindow(CurrentReaderBook());
   QListWidget* rows = FormOf(*reader).ChapterListBox;
   WaitFor(
       [&] {
