@@ -10,10 +10,8 @@
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
 #include "reader/book_loads.h"
+#include "reader/offline_chapters.h"
 #include "reader/text_position.h"
-#include "scrape/reading_page.h"
-#include "store/known_folders.h"
-#include "store/local_files.h"
 
 ReaderController::ReaderController(ReaderBook book, QObject* parent)
     : QObject(parent), book_(std::move(book)) {}
@@ -26,39 +24,28 @@ void ReaderController::LoadBook() {
     const BookInfoLoad load = LoadBookInfo(book);
     if (load.stopped || StopRequested()) return;
     bool listKnown = false;
-    if (!load.failure.empty()) {
-      // What the library knows of the book fills its fields; the rest (only
-      // the book's page has them) stay empty.
-      if (!OnWindowThread(controller, [&](ReaderController& c) {
-            emit c.bookFailed(ToQt(load.failure));
-            if (!load.stored) return;
-            ReaderBook& b = c.book_;
-            if (b.chapterListUrl.empty()) b.chapterListUrl = load.storedListUrl;
-            if (b.coverUrl.empty()) b.coverUrl = load.stored->coverUrl;
-            if (!load.stored->title.empty()) b.title = load.stored->title;
-            if (!load.stored->author.empty()) b.author = load.stored->author;
-            listKnown = !b.chapterListUrl.empty();
-            emit c.storedBookShown();
-          }))
-        return;
-    } else {
-      const QImage cover = QImage::fromData(QByteArray::fromStdString(load.cover));
-      if (!OnWindowThread(controller, [&](ReaderController& c) {
-            ReaderBook& b = c.book_;
-            b.title = load.info.title;
-            b.author = load.info.author;
-            b.chapterListUrl = load.info.chapterListUrl;
-            b.coverUrl = load.info.coverUrl;
-            b.txtDownloadUrl = load.info.txtDownloadUrl;
-            b.udmDownloadUrl = load.info.udmDownloadUrl;
-            b.jarDownloadUrl = load.info.jarDownloadUrl;
+    const QImage cover = load.failure.empty()
+                             ? QImage::fromData(QByteArray::fromStdString(load.cover))
+                             : QImage();
+    if (!OnWindowThread(controller, [&](ReaderController& c) {
+          TakeBookInfo(c.book_, load);
+          listKnown = !c.book_.chapterListUrl.empty();
+          if (load.failure.empty()) {
             // The reader opened last is the one the shared values describe.
-            PublishBook(b);
-            emit c.bookShown(load.info, cover, SiteTextToQt(load.recentChapter));
-            listKnown = true;
-          }))
-        return;
-    }
+            PublishBook(c.book_);
+            emit c.bookShown(load.info, cover, SiteTextToQt(load.recentChapter.value_or("")));
+            return;
+          }
+          // What the library knows of the book fills its fields; the rest
+          // (only the book's page has them) stay empty.
+          emit c.bookFailed(ToQt(load.failure));
+          if (load.hasStored) {
+            emit c.storedBookShown();
+          } else {
+            listKnown = false;
+          }
+        }))
+      return;
     if (!listKnown || StopRequested()) return;
     OnWindowThread(controller, [](ReaderController& c) { c.LoadChapterList(); });
   });
@@ -86,12 +73,11 @@ void ReaderController::LoadChapterList() {
     OnWindowThread(controller, [&](ReaderController& c) {
       if (!ticket.Current()) return;
       c.book_.volumes = load.volumes;
-      c.SetKept(load.kept);
+      c.SetKept(load.keptNumbers);
       emit c.listLoaded(ToQt(load.failure), load.offline);
       // A list that came whole, or the library's whole list: a resume
       // waiting for its chapter goes on.
-      if (!c.book_.chapters.empty() && (load.failure.empty() || load.offline))
-        emit c.listKept();
+      if (load.complete) emit c.listKept();
     });
   });
 }
@@ -116,7 +102,8 @@ void ReaderController::SetKept(const std::vector<long long>& numbers) {
 void ReaderController::MarkKeptChapters() {
   StartJob([controller = QPointer<ReaderController>(this), key = book_.Key(),
             ticket = newestList_] {
-    const std::vector<long long> kept = KeptChapterNumbers(key);
+    std::vector<long long> kept;
+    for (const GbkText& id : KeptReadChapterIds(key)) kept.push_back(TextToInteger(id));
     OnWindowThread(controller, [&](ReaderController& c) {
       if (ticket.Current()) c.SetKept(kept);
     });
@@ -179,9 +166,7 @@ void ReaderController::RunChapterLoad(int index) {
       });
       if (StopRequested()) return false;
       const qint64 length = ChapterTextLength(text);
-      const GbkText path = ChapterCacheDir() + "/" + ReadingPageFileName(number);
-      WriteWholeFile(path, ReadingPage(text, Shared().ReadingAssetBaseUrl.Get(),
-                                       Shared().NoticeBaseUrl.Get()));
+      const GbkText path = WriteReadingPage(number, text);
       bool shown = false;
       OnWindowThread(controller, [&](ReaderController& c) {
         if (!ticket.Current()) return;

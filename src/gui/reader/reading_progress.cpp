@@ -104,8 +104,7 @@ ReadingProgressRecorder::~ReadingProgressRecorder() {
 }
 
 double ReadingProgressRecorder::Fraction() const {
-  const std::optional<ReadingProgress> place = recording_.Place();
-  return place ? place->fraction : 0;
+  return recording_.Fraction();
 }
 
 void ReadingProgressRecorder::ShowProgress(const std::optional<ReadingProgress>& progress) {
@@ -123,18 +122,17 @@ void ReadingProgressRecorder::ResumeReading() {
   if (!stored_) return;
   const ResumeDecision decision = DecideResume(*stored_, controller_.Book(), listComplete_);
   switch (decision.kind) {
-    case ResumeDecision::kWait:
+    case ResumeDecision::Kind::kWait:
       return;  // the list is still coming: the chapter may be further down
-    case ResumeDecision::kNothing:
+    case ResumeDecision::Kind::kNothing:
       resumeWanted_ = false;
       return;
-    case ResumeDecision::kOpen:
+    case ResumeDecision::Kind::kOpen:
       break;
   }
   resumeWanted_ = false;
-  restoreIndex_ = decision.row;
-  restoreFraction_ = decision.fraction;
-  emit openChapter(decision.row);
+  restore_ = decision;
+  emit openChapter(decision.index);
 }
 
 void ReadingProgressRecorder::ChapterReady(int index, const QString& pagePath, qint64 textLength) {
@@ -147,9 +145,11 @@ void ReadingProgressRecorder::PageLoaded(bool ok) {
   const QUrl url = view_.url();
   if (!ok || !url.isLocalFile() || readyIndex_ < 0 || url.toLocalFile() != readyPage_) return;
   ++pageGeneration_;
+  // A resume lands where the reader left: by the place in the text when the
+  // library knows it, else by the fraction of the page.
   std::optional<double> restore;
-  if (restoreIndex_ == readyIndex_) restore = restoreFraction_;
-  restoreIndex_ = -1;
+  if (restore_ && restore_->index == readyIndex_) restore = restore_->FractionFor(readyLength_);
+  restore_.reset();
   if (restore) view_.page()->runJavaScript(ScrollToScript(*restore));
   Follow(recording_.ChapterShown(controller_.Book(), readyIndex_, readyLength_, restore));
 }
@@ -213,7 +213,9 @@ bool ReadingProgressRecorder::StagePlace() {
 
 void ReadingProgressRecorder::SaveSoon() {
   saveTimer_.stop();
-  if (StagePlace()) StartJob([pending = pending_] { pending->Write(); });
+  if (!StagePlace()) return;
+  recording_.Recorded();
+  StartJob([pending = pending_] { pending->Write(); });
 }
 
 void ReadingProgressRecorder::AddBookToShelf() {
@@ -229,7 +231,9 @@ void ReadingProgressRecorder::AddBookToShelf() {
 void ReadingProgressRecorder::SaveAllNow() {
   for (ReadingProgressRecorder* recorder : Recorders()) {
     recorder->saveTimer_.stop();
-    if (recorder->StagePlace()) recorder->pending_->Write();
+    if (!recorder->StagePlace()) continue;
+    recorder->recording_.Recorded();
+    recorder->pending_->Write();
   }
 }
 

@@ -92,9 +92,8 @@ class ReadingProgressRecorder final : public QObject {
   int readyIndex_ = -1;
   qint64 readyLength_ = 0;
   int pageGeneration_ = 0;  // counts chapter pages; a late answer of an old page is dropped
-  // A place to scroll to when chapter `restoreIndex_` has loaded.
-  int restoreIndex_ = -1;
-  double restoreFraction_ = 0;
+  // Where to land when the chapter a resume opened has loaded.
+  std::optional<ResumeDecision> restore_;
   bool queryRunning_ = false;
   bool queryAgain_ = false;
 };
