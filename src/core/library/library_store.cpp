@@ -92,6 +92,12 @@ CREATE TABLE download_claims (
     // port changed with every run) move onto the site's lasting identity
     // (site_identity.h). No table changes.
     {3, "", MergeStoredSiteIdentities},
+    // The reader's place as a character offset in the chapter's text
+    // (reading_progress.h); -1 for a place known only by its fraction, as
+    // every earlier row is.
+    {4, R"sql(
+ALTER TABLE progress ADD COLUMN text_offset INTEGER NOT NULL DEFAULT -1;
+)sql"},
 };
 
 static_assert(sizeof kSchemaSteps / sizeof kSchemaSteps[0] == kLibrarySchemaVersion);

@@ -1,10 +1,10 @@
-#include "gui/reader/offline_chapters.h"
+#include "reader/offline_chapters.h"
 
 #include "base/shared_state.h"
-#include "gui/reader/reader_book.h"
 #include "library/book_download.h"
 #include "library/shelf_books.h"
 #include "library/site_identity.h"
+#include "reader/reader_book.h"
 
 BookKey LibraryKeyOf(const ReaderBook& book) {
   return {CurrentSiteIdentity(), book.id};
