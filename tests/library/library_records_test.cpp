@@ -84,24 +84,61 @@ TEST_F(LibraryTest, ProgressRoundTripsAndKeepsItsValuesInRange) {
   EXPECT_EQ(loaded->chapterIndex, 12);
   EXPECT_DOUBLE_EQ(loaded->fraction, 0.375);
   EXPECT_EQ(loaded->updatedAt, 1'700'000'000);
+  EXPECT_EQ(loaded->textOffset, -1);
   EXPECT_FALSE(LoadProgress(*store_, kBookOtherSite).has_value());
 
   struct {
     double fraction;
     int index;
+    std::int64_t textOffset;
     double storedFraction;
     int storedIndex;
-  } const cases[] = {
-      {1.5, 3, 1.0, 3}, {-0.2, -4, 0.0, 0}, {std::nan(""), 2, 0.0, 2}, {1.0, 0, 1.0, 0}};
+    std::int64_t storedTextOffset;
+  } const cases[] = {{1.5, 3, 4000, 1.0, 3, 4000},
+                     {-0.2, -4, -7, 0.0, 0, -1},
+                     {std::nan(""), 2, 0, 0.0, 2, 0},
+                     {1.0, 0, -1, 1.0, 0, -1},
+                     {0.5, 1, 5'000'000'000, 0.5, 1, 5'000'000'000}};
   for (const auto& c : cases) {
     now_ += 5;
-    ASSERT_TRUE(SaveProgress(*store_, kBookA, {"1", "t", c.index, c.fraction, 0}));
+    ASSERT_TRUE(SaveProgress(*store_, kBookA, {"1", "t", c.index, c.fraction, 0, c.textOffset}));
     loaded = LoadProgress(*store_, kBookA);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_DOUBLE_EQ(loaded->fraction, c.storedFraction) << c.fraction;
     EXPECT_EQ(loaded->chapterIndex, c.storedIndex) << c.index;
+    EXPECT_EQ(loaded->textOffset, c.storedTextOffset) << c.textOffset;
     EXPECT_EQ(loaded->updatedAt, now_.load());
   }
+}
+
+// A library from before text offsets: its progress table has no offset
+// column. Opening it adds the column; its rows keep their place, known by
+// the fraction alone, and new saves keep offsets.
+TEST_F(LibraryTest, ProgressOfALibraryWithoutTextOffsetsStillLoads) {
+  ASSERT_TRUE(store_->WithDb([](SqliteDb& db) {
+    return db.Execute("ALTER TABLE progress DROP COLUMN text_offset") &&
+           db.Execute(
+               "INSERT INTO progress (site, book_id, chapter_id, chapter_title, chapter_index, "
+               "fraction, updated_at) VALUES (CAST('http://127.0.0.1:18080' AS BLOB), "
+               "CAST('10001' AS BLOB), CAST('1000007' AS BLOB), CAST('ch8' AS BLOB), 7, 0.625, "
+               "1600000000)") &&
+           db.Execute("PRAGMA user_version=3");
+  }));
+  store_.reset();
+  store_ = OpenStore();
+  ASSERT_NE(store_, nullptr);
+
+  const std::optional<ReadingProgress> old = LoadProgress(*store_, kBookA);
+  ASSERT_TRUE(old.has_value());
+  EXPECT_EQ(old->chapterId, "1000007");
+  EXPECT_EQ(old->chapterTitle, "ch8");
+  EXPECT_EQ(old->chapterIndex, 7);
+  EXPECT_DOUBLE_EQ(old->fraction, 0.625);
+  EXPECT_EQ(old->updatedAt, 1'600'000'000);
+  EXPECT_EQ(old->textOffset, -1);
+
+  ASSERT_TRUE(SaveProgress(*store_, kBookA, {"1000008", "ch9", 8, 0.5, 0, 321}));
+  EXPECT_EQ(LoadProgress(*store_, kBookA)->textOffset, 321);
 }
 
 TEST_F(LibraryTest, ChapterListIsReplacedWholeAndCountsNewChapters) {

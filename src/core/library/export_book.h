@@ -93,6 +93,11 @@ std::string ExportBookIdentifier(const ExportBookFacts& book);
 // and empty lines left out.
 GbkTextList ChapterParagraphs(std::string_view fragment);
 
+// A chapter's HTML fragment as the TXT export writes its body: every
+// paragraph of ChapterParagraphs after an indent of two full-width spaces,
+// each ending in "\n".
+GbkText ChapterBodyText(std::string_view fragment);
+
 // A title as one line of plain text: ChapterParagraphs joined with blanks.
 GbkText PlainTitle(std::string_view title);
 

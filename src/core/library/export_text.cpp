@@ -185,6 +185,16 @@ GbkTextList ChapterParagraphs(std::string_view fragment) {
   return paragraphs;
 }
 
+GbkText ChapterBodyText(std::string_view fragment) {
+  GbkText body;
+  for (const GbkText& paragraph : ChapterParagraphs(fragment)) {
+    body += "\xA1\xA1\xA1\xA1";  // two full-width spaces
+    body += paragraph;
+    body += '\n';
+  }
+  return body;
+}
+
 GbkText PlainTitle(std::string_view title) {
   GbkText line;
   for (const GbkText& part : ChapterParagraphs(title)) {

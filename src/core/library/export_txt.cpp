@@ -49,9 +49,7 @@ bool ExportBookTxt(const ExportSource& source, std::string_view path, const TxtO
           source.chapterText ? source.chapterText(index) : std::nullopt;
       if (!text)
         return ExportFailed(error, ExportMissingChapterReason(EntryHeading(entry, chapters)));
-      for (const GbkText& paragraph : ChapterParagraphs(*text)) {
-        block += "　　"_gbk + paragraph + "\n";
-      }
+      block += ChapterBodyText(*text);
     }
     if (!draft.Write(InFileForm(block, options))) {
       return ExportFailed(error, ExportCannotWriteReason(path));

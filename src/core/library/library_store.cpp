@@ -32,6 +32,18 @@ struct SchemaStep {
   bool (*migrate)(SqliteDb& db) = nullptr;
 };
 
+// Adds the progress table's text offset column, unless a file marked with
+// an older version has it already.
+bool AddProgressTextOffset(SqliteDb& db) {
+  {
+    Statement present(db,
+                      "SELECT 1 FROM pragma_table_info('progress') WHERE name = 'text_offset'");
+    if (present.Step()) return true;
+    if (present.Failed()) return false;
+  }
+  return db.Execute("ALTER TABLE progress ADD COLUMN text_offset INTEGER NOT NULL DEFAULT -1");
+}
+
 // Every text column holds GBK bytes as a BLOB; times are seconds since 1970.
 constexpr SchemaStep kSchemaSteps[] = {
     {1, R"sql(
@@ -92,6 +104,10 @@ CREATE TABLE download_claims (
     // port changed with every run) move onto the site's lasting identity
     // (site_identity.h). No table changes.
     {3, "", MergeStoredSiteIdentities},
+    // The reader's place as a character offset in the chapter's text
+    // (reading_progress.h); -1 for a place known only by its fraction, as
+    // every earlier row is.
+    {4, "", AddProgressTextOffset},
 };
 
 static_assert(sizeof kSchemaSteps / sizeof kSchemaSteps[0] == kLibrarySchemaVersion);

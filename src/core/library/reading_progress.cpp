@@ -13,19 +13,21 @@ double ClampedFraction(double fraction) {
 bool WriteProgress(SqliteDb& db, const BookKey& key, const ReadingProgress& progress,
                    std::int64_t updatedAt, GbkText* error) {
   Statement statement(db, R"sql(
-INSERT INTO progress (site, book_id, chapter_id, chapter_title, chapter_index, fraction, updated_at)
-VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)
+INSERT INTO progress (site, book_id, chapter_id, chapter_title, chapter_index, fraction,
+                      updated_at, text_offset)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)
 ON CONFLICT (site, book_id) DO UPDATE SET
   chapter_id = excluded.chapter_id, chapter_title = excluded.chapter_title,
   chapter_index = excluded.chapter_index, fraction = excluded.fraction,
-  updated_at = excluded.updated_at)sql");
+  updated_at = excluded.updated_at, text_offset = excluded.text_offset)sql");
   statement.Bind(1, key.site)
       .Bind(2, key.bookId)
       .Bind(3, progress.chapterId)
       .Bind(4, progress.chapterTitle)
       .Bind(5, std::max(progress.chapterIndex, 0))
       .Bind(6, ClampedFraction(progress.fraction))
-      .Bind(7, updatedAt);
+      .Bind(7, updatedAt)
+      .Bind(8, std::max<std::int64_t>(progress.textOffset, -1));
   if (!statement.Run()) {
     NoteLibraryError(db, error);
     return false;
@@ -45,7 +47,7 @@ std::optional<ReadingProgress> LoadProgress(LibraryStore& store, const BookKey& 
                                             GbkText* error) {
   return store.WithDb([&](SqliteDb& db) -> std::optional<ReadingProgress> {
     Statement statement(db, R"sql(
-SELECT chapter_id, chapter_title, chapter_index, fraction, updated_at FROM progress
+SELECT chapter_id, chapter_title, chapter_index, fraction, updated_at, text_offset FROM progress
 WHERE site = ?1 AND book_id = ?2)sql");
     statement.Bind(1, key.site).Bind(2, key.bookId);
     if (!statement.Step()) {
@@ -58,6 +60,7 @@ WHERE site = ?1 AND book_id = ?2)sql");
     progress.chapterIndex = static_cast<int>(statement.Integer(2));
     progress.fraction = statement.Real(3);
     progress.updatedAt = statement.Integer(4);
+    progress.textOffset = statement.Integer(5);
     return progress;
   });
 }

@@ -200,7 +200,7 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)
 ON CONFLICT (site, book_id) DO UPDATE SET
   chapter_id = excluded.chapter_id, chapter_title = excluded.chapter_title,
   chapter_index = excluded.chapter_index, fraction = excluded.fraction,
-  updated_at = excluded.updated_at
+  text_offset = excluded.text_offset, updated_at = excluded.updated_at
 WHERE excluded.updated_at > progress.updated_at)sql");
   progress.Bind(1, entry.site)
       .Bind(2, entry.bookId)
