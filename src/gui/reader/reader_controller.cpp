@@ -68,7 +68,7 @@ void ReaderController::LoadChapterList() {
       });
       return ran && current && !StopRequested();
     };
-    const ChapterListLoad load = LoadChapterList(key, listUrl, ticket, onBatch);
+    const ChapterListLoad load = ::LoadChapterList(key, listUrl, ticket, onBatch);
     if (load.stopped || StopRequested()) return;
     OnWindowThread(controller, [&](ReaderController& c) {
       if (!ticket.Current()) return;
