@@ -22,8 +22,7 @@
 #include "scrape/search_page.h"
 #include "ui_MainWindow.h"
 
-// One load of the book list, as its job sees the window.
-class ListLoad final {
+class MainWindow::ListLoad final {
  public:
   ListLoad(MainWindow* window, int generation) : window_(window), generation_(generation) {}
 

@@ -87,8 +87,10 @@ class MainWindow final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  friend class ListLoad;
   friend struct FormSeam;  // the window tests read the form
+
+  // One load of the book list, as its job sees the window (list_loaders.cpp).
+  class ListLoad;
 
   // The jobs of the window's creation, in order: remembered login, notice
   // link, version check, main ticker texts, bookmark list.
