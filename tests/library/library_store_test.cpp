@@ -410,3 +410,21 @@ TEST_F(LibraryTest, TwoStoresOnOneFileWriteAtOnce) {
   });
   EXPECT_EQ(integrity, "ok");
 }
+
+// A look-up started while the program's library is being opened (a key
+// pressed at start) waits for that open instead of finding no library.
+TEST_F(LibraryTest, ALookUpDuringTheProgramsOpenWaitsForIt) {
+  NoteProgramLibraryOpening();
+  std::promise<std::shared_ptr<LibraryStore>> found;
+  std::future<std::shared_ptr<LibraryStore>> answer = found.get_future();
+  std::thread lookUp([&] { found.set_value(ProgramLibraryOnceOpen()); });
+  // Not answered while the open is on its way.
+  EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  const LibraryStore::OpenResult opened = OpenProgramLibrary();
+  lookUp.join();
+  ASSERT_NE(opened.store, nullptr) << opened.error;
+  EXPECT_EQ(answer.get(), opened.store);
+  CloseProgramLibrary();
+  // With no open under way it answers at once, also with no library.
+  EXPECT_EQ(ProgramLibraryOnceOpen(), nullptr);
+}

@@ -13,9 +13,11 @@
 #include <ctime>
 #include <limits>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "base/gbk_literal.h"
+#include "base/job.h"
 #include "library/site_identity.h"
 #include "store/environment.h"
 #include "store/local_files.h"
@@ -534,6 +536,18 @@ LibraryStore::OpenResult RecoverProgramLibraryIfDamaged(bool checkLarge) {
 std::shared_ptr<LibraryStore> ProgramLibrary() {
   std::lock_guard<std::mutex> lock(programLibraryMutex);
   return programLibrary;
+}
+
+std::shared_ptr<LibraryStore> ProgramLibraryOnceOpen() {
+  // The open ends on a job of its own, which may wait long for a lock: a
+  // short look every few milliseconds costs nothing beside it.
+  for (;;) {
+    const ProgramLibraryState state = programLibraryState;
+    if (state != ProgramLibraryState::kOpening && state != ProgramLibraryState::kWaiting)
+      return ProgramLibrary();
+    if (StopRequested()) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 void CloseProgramLibrary() {

@@ -161,6 +161,11 @@ LibraryStore::OpenResult OpenProgramLibrary(const LibraryStore::OpenOptions& opt
 // The store, or null when it is not open (the program then reads without a
 // library). Hold the pointer for the length of a job, not longer.
 std::shared_ptr<LibraryStore> ProgramLibrary();
+// The store once an open under way (being opened, or waiting for another
+// program's lock) has ended: for a job that must not take a library being
+// opened for none (a look-up at start would find nothing read). Null when
+// none is open then, or when the job is asked to stop first.
+std::shared_ptr<LibraryStore> ProgramLibraryOnceOpen();
 // Where the program's library is: not opened (or closed), being opened
 // (kWaiting: for another program's lock), open, or failed to open.
 enum class ProgramLibraryState { kClosed, kOpening, kWaiting, kOpen, kFailed };

@@ -92,7 +92,7 @@ ReadingProgressRecorder::ReadingProgressRecorder(ReaderController& controller,
           &ReadingProgressRecorder::ScrollChanged);
 
   StartJob([recorder = QPointer<ReadingProgressRecorder>(this), key = controller_.Book().Key()] {
-    const std::shared_ptr<LibraryStore> library = ProgramLibrary();
+    const std::shared_ptr<LibraryStore> library = ProgramLibraryOnceOpen();
     if (!library) return;
     const std::optional<ReadingProgress> progress = LoadProgress(*library, key);
     OnWindowThread(recorder, [&](ReadingProgressRecorder& r) { r.ShowProgress(progress); });

@@ -30,9 +30,10 @@ void ResumeBook(MainWindow* window, const BookKey& key) {
 
 void ResumeLastBookFrom(MainWindow* window) {
   QObject::connect(window, &MainWindow::resumeRequested, window, [window] {
-    // Reading the shelf is a job.
+    // Reading the shelf is a job; pressed at start, it waits for the
+    // library being opened.
     StartJob([main = QPointer<MainWindow>(window)] {
-      const std::shared_ptr<LibraryStore> library = ProgramLibrary();
+      const std::shared_ptr<LibraryStore> library = ProgramLibraryOnceOpen();
       const std::vector<BookRecord> books =
           library ? ShelfBooks(*library) : std::vector<BookRecord>();
       const auto last = std::max_element(
