@@ -11,10 +11,10 @@
 #include "gui/kit/click_label.h"
 #include "gui/kit/follow_palette.h"
 #include "gui/kit/link_label.h"
-#include "gui/reader/page_comfort.h"
 #include "gui/reader/panel_pictures.h"
 #include "gui/reader/reader_window.h"
-#include "gui/reader/reading_comfort.h"
+#include "gui/reading_settings/page_comfort.h"
+#include "gui/reading_settings/reading_comfort.h"
 #include "ui_ReaderWindow.h"
 
 namespace {

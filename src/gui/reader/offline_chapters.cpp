@@ -1,8 +1,8 @@
 #include "gui/reader/offline_chapters.h"
 
 #include "base/shared_state.h"
+#include "downloads/book_download.h"
 #include "gui/reader/reader_book.h"
-#include "library/book_download.h"
 #include "library/shelf_books.h"
 #include "library/site_identity.h"
 

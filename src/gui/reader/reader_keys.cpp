@@ -14,11 +14,11 @@
 
 #include "gui/kit/load_state_bar.h"
 #include "gui/kit/work_area_fit.h"
-#include "gui/reader/page_comfort.h"
 #include "gui/reader/page_find.h"
 #include "gui/reader/reader_window.h"
-#include "gui/reader/reading_comfort.h"
-#include "gui/reader/reading_settings_panel.h"
+#include "gui/reading_settings/page_comfort.h"
+#include "gui/reading_settings/reading_comfort.h"
+#include "gui/reading_settings/reading_settings_panel.h"
 #include "scrape/reading_page.h"
 #include "ui_ReaderWindow.h"
 

@@ -4,7 +4,8 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "gui/reader/library_actions.h"
+#include "gui/downloads/download_actions.h"
+#include "gui/export/export_actions.h"
 #include "gui/reader/offline_chapters.h"
 #include "gui/reader/reader_window.h"
 #include "ui_ReaderWindow.h"
