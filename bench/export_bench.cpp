@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "library/export_book.h"
+#include "export/export_book.h"
 #include "sample_site.h"
 
 namespace {

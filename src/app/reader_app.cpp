@@ -14,9 +14,9 @@
 #include "app/quit_signals.h"
 #include "app/reader_start.h"
 #include "base/app_options.h"
+#include "gui/downloads/download_actions.h"
 #include "gui/kit/qt_desktop_seam.h"
 #include "gui/main/main_window.h"
-#include "gui/reader/library_actions.h"
 #include "gui/reader/open_reader.h"
 #include "gui/shelf/open_shelf.h"
 

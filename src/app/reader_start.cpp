@@ -2,7 +2,7 @@
 
 #include "app/demo_site.h"
 #include "base/shared_state.h"
-#include "gui/reader/hot_keys.h"
+#include "gui/kit/hot_keys.h"
 
 bool ApplyAppOptions(AppOptions options, const std::string& executableDir) {
   if (options.demo) {

@@ -12,7 +12,7 @@
 #include "gui/main/main_window.h"
 #include "gui/notices/about_window.h"
 #include "gui/reader/reader_window.h"
-#include "gui/reader/reading_settings_panel.h"
+#include "gui/reading_settings/reading_settings_panel.h"
 #include "gui/shelf/shelf_window.h"
 #include "ui_AboutWindow.h"
 #include "ui_LoginPanel.h"

@@ -32,15 +32,15 @@
 #include "gui/reader/page_find.h"
 #include "gui/reader/reader_actions.h"
 #include "gui/reader/reader_window.h"
-#include "gui/reader/reading_comfort.h"
-#include "gui/reader/reading_settings_panel.h"
+#include "gui/reading_settings/reading_comfort.h"
+#include "gui/reading_settings/reading_settings_panel.h"
 #include "library/library_store.h"
+#include "reading_settings/reading_settings.h"
 #include "sample_site.h"
 #include "scrape/reading_page.h"
 #include "site_facts.h"
 #include "site_fixture.h"
 #include "store/known_folders.h"
-#include "store/reading_settings.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "downloads/downloads.h"
 #include "library/chapter_lists.h"
-#include "library/downloads.h"
 #include "library/kept_chapters.h"
 #include "library/library_settings.h"
 #include "library/reading_progress.h"

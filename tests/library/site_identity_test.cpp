@@ -8,8 +8,8 @@
 #include <set>
 
 #include "base/shared_state.h"
+#include "downloads/downloads.h"
 #include "library/chapter_lists.h"
-#include "library/downloads.h"
 #include "library/kept_chapters.h"
 #include "library/library_settings.h"
 #include "library/reading_progress.h"

@@ -6,9 +6,9 @@
 #include <ostream>
 
 #include "base/charset.h"
-#include "library/book_download.h"
+#include "downloads/book_download.h"
+#include "export/export_from_library.h"
 #include "library/chapter_lists.h"
-#include "library/export_from_library.h"
 #include "library/new_chapter_check.h"
 #include "library/shelf_books.h"
 #include "library/site_identity.h"

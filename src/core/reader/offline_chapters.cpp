@@ -1,7 +1,7 @@
 #include "reader/offline_chapters.h"
 
 #include "base/shared_state.h"
-#include "library/book_download.h"
+#include "downloads/book_download.h"
 #include "library/shelf_books.h"
 #include "library/site_identity.h"
 #include "reader/reader_book.h"

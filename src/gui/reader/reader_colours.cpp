@@ -9,9 +9,9 @@
 #include "gui/kit/click_label.h"
 #include "gui/kit/follow_palette.h"
 #include "gui/kit/link_label.h"
-#include "gui/reader/page_comfort.h"
 #include "gui/reader/reader_layout.h"
-#include "gui/reader/reading_comfort.h"
+#include "gui/reading_settings/page_comfort.h"
+#include "gui/reading_settings/reading_comfort.h"
 #include "ui_ReaderWindow.h"
 
 namespace {

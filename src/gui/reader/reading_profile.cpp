@@ -10,7 +10,7 @@
 #include "base/desktop_seam.h"
 #include "base/shared_state.h"
 #include "gui/kit/text_convert.h"
-#include "gui/reader/page_comfort.h"
+#include "gui/reading_settings/page_comfort.h"
 #include "store/known_folders.h"
 
 namespace {

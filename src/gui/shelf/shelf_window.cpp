@@ -17,11 +17,12 @@
 
 #include "base/desktop_seam.h"
 #include "base/gbk_literal.h"
+#include "gui/downloads/book_download_window.h"
+#include "gui/downloads/download_actions.h"
 #include "gui/kit/dialog_seam.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
 #include "gui/kit/work_area_fit.h"
-#include "gui/reader/book_download_window.h"
 #include "library/kept_chapters.h"
 #include "library/shelf_checks.h"
 #include "library/shelf_json.h"

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "base/job.h"
-#include "gui/reader/library_actions.h"
+#include "gui/export/export_actions.h"
 #include "library/chapter_lists.h"
 #include "library/reading_progress.h"
 #include "library/shelf_books.h"
