@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "library/export_book.h"
+#include "export/export_book.h"
 
 std::int64_t ChapterTextLength(const GbkText& chapterText) {
   const GbkText plain = ChapterBodyText(chapterText);
