@@ -629,7 +629,7 @@ void ReaderWindow::LandAtEndIfAwaited() {
   const long long number = Book().chapters[static_cast<std::size_t>(landAtEndChapter_)].number;
   if (chapterView_->url().fileName() != QString::fromStdString(ReadingPageFileName(number)))
     return;  // the page before the step has just finished: still waiting
-  chapterView_->page()->runJavaScript(QString::fromLatin1(kPageEndCall));
+  chapterView_->page()->runJavaScript(QString::fromLatin1(kPageLandAtEndCall));
   landAtEndChapter_ = -1;
 }
 

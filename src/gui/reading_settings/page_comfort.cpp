@@ -63,6 +63,8 @@ constexpr char kScript[] = R"JS(
   if (window.tavelinComfort) return;
   var values = null;
   var style = null;
+  var landed = false;
+  var keeper = null;
   var stopped = ["selectstart", "select", "dragstart", "copy", "beforecopy", "cut"];
 
   function styleText(v) {
@@ -208,7 +210,23 @@ constexpr char kScript[] = R"JS(
       return "moved";
     },
     toStart: function () { window.scrollTo(0, 0); return "moved"; },
-    toEnd: function () { window.scrollTo(0, bottom()); return "moved"; }
+    toEnd: function () { window.scrollTo(0, bottom()); return "moved"; },
+    // The end of a chapter just opened: the page stays at its end while it
+    // still grows (its own start-up and ours lay it out again after the
+    // load), until the reader moves it.
+    landAtEnd: function () {
+      landed = true;
+      window.scrollTo(0, bottom());
+      if (!keeper && window.ResizeObserver) {
+        keeper = new ResizeObserver(function () { if (landed) window.scrollTo(0, bottom()); });
+        keeper.observe(document.documentElement);
+        if (document.body) keeper.observe(document.body);
+        ["wheel", "keydown", "mousedown", "touchstart"].forEach(function (type) {
+          window.addEventListener(type, function () { landed = false; }, true);
+        });
+      }
+      return "moved";
+    }
   };
 
   if (!placeStyle()) {

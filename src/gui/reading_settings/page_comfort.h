@@ -35,3 +35,6 @@ inline constexpr char kPageDownCall[] = "window.tavelinComfort ? tavelinComfort.
 inline constexpr char kPageUpCall[] = "window.tavelinComfort ? tavelinComfort.pageUp() : ''";
 inline constexpr char kPageStartCall[] = "window.tavelinComfort ? tavelinComfort.toStart() : ''";
 inline constexpr char kPageEndCall[] = "window.tavelinComfort ? tavelinComfort.toEnd() : ''";
+// The end of a chapter just opened, kept while the page is laid out again.
+inline constexpr char kPageLandAtEndCall[] =
+    "window.tavelinComfort ? tavelinComfort.landAtEnd() : ''";
