@@ -160,7 +160,9 @@ class TestReadingComfort : public QObject {
   static bool Shows(ReaderWindow& w, int row) {
     const QString path = QString::fromStdString(ChapterCacheDir() + "/" +
                                                 ReadingPageFileName(ChapterNumber(w, row)));
-    return FormOf(w).ChapterView->url() == QUrl::fromLocalFile(path);
+    // A page opened at its end carries that in its address's fragment.
+    return FormOf(w).ChapterView->url().adjusted(QUrl::RemoveFragment) ==
+           QUrl::fromLocalFile(path);
   }
 
   // Opens the chapter at `row` and waits until its page has loaded whole.

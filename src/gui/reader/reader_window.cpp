@@ -280,6 +280,7 @@ void ReaderWindow::ConnectController() {
   connect(&c, &ReaderController::keptChanged, this, [this] { chapterList_->ShowKept(Book()); });
   connect(&c, &ReaderController::selectionChanged, chapterList_, &ChapterListView::Select);
   connect(&c, &ReaderController::chapterRequested, this, [this](int index) {
+    if (index != landAtEndChapter_) landAtEndChapter_ = -1;  // another chapter was asked for
     layout_->ChapterState().Clear();
     // A chapter that takes a while says that it is coming, where the reader
     // looks; the load clears it when it is done. A kept chapter already
@@ -296,9 +297,14 @@ void ReaderWindow::ConnectController() {
                    : QString());
     ui_->ReaderLoadingPanel->show();
   });
-  connect(&c, &ReaderController::chapterReady, this, [this](int, const QString& pagePath) {
+  connect(&c, &ReaderController::chapterReady, this, [this](int index, const QString& pagePath) {
     layout_->ChapterState().Clear();
-    chapterView_->setUrl(QUrl::fromLocalFile(pagePath));
+    QUrl page = QUrl::fromLocalFile(pagePath);
+    // The page itself lands at its end when asked in its address: the
+    // request travels with the load, so no other load's end can take it.
+    if (index == landAtEndChapter_) page.setFragment(QString::fromLatin1(kPageEndFragment));
+    landAtEndChapter_ = -1;
+    chapterView_->setUrl(page);
     chapterView_->setFocus();
   });
   connect(&c, &ReaderController::chapterFailed, this, &ReaderWindow::ShowChapterFailure);
@@ -571,13 +577,7 @@ void ReaderWindow::PrepareReadingComfort() {
   KeepInsideWorkArea(*this);
   connect(&ReadingComfort::Instance(), &ReadingComfort::changed, this,
           &ReaderWindow::ApplyReadingComfort);
-  connect(chapterView_, &QWebEngineView::loadFinished, this, [this](bool ok) {
-    ApplyReadingComfort();
-    // Only a page that has loaded lands at its end: the load that a new
-    // chapter cut short also finishes, when the view already names the new
-    // page, and the new page would then never land.
-    if (ok) LandAtEndIfAwaited();
-  });
+  connect(chapterView_, &QWebEngineView::loadFinished, this, [this] { ApplyReadingComfort(); });
   ApplyReadingComfort();
 }
 
@@ -613,24 +613,11 @@ void ReaderWindow::PageStep(const char* call, int chapterStep) {
           w->StepChapter(+1);
         } else if (chapterStep < 0 && where == "top") {
           const int previous = w->Book().current - 1;
+          // The previous chapter shows from its end.
+          if (previous >= 0) w->landAtEndChapter_ = previous;
           w->StepChapter(-1);
-          // The previous chapter shows from its end once its page has loaded.
-          if (previous >= 0 && w->Book().current == previous) w->landAtEndChapter_ = previous;
         }
       });
-}
-
-void ReaderWindow::LandAtEndIfAwaited() {
-  if (landAtEndChapter_ < 0) return;
-  if (Book().current != landAtEndChapter_) {
-    landAtEndChapter_ = -1;  // another chapter was asked for since
-    return;
-  }
-  const long long number = Book().chapters[static_cast<std::size_t>(landAtEndChapter_)].number;
-  if (chapterView_->url().fileName() != QString::fromStdString(ReadingPageFileName(number)))
-    return;  // the page before the step has just finished: still waiting
-  chapterView_->page()->runJavaScript(QString::fromLatin1(kPageLandAtEndCall));
-  landAtEndChapter_ = -1;
 }
 
 void ReaderWindow::StepFontSize(int steps) {

@@ -132,7 +132,6 @@ class ReaderWindow final : public QWidget, public ReaderCommands {
   // Pages the chapter by `call`; `chapterStep` says where to go on when the
   // page stands at its end already (0: nowhere).
   void PageStep(const char* call, int chapterStep);
-  void LandAtEndIfAwaited();
   void LeaveFullScreen();
   void ApplyReadingComfort();
   void ToggleBothWindows();

@@ -200,20 +200,23 @@ constexpr char kScript[] = R"JS(
       markPageChoices();
     },
     pageDown: function () {
+      landed = false;
       if (window.scrollY >= bottom() - 2) return "end";
       window.scrollTo(0, Math.min(bottom(), window.scrollY + screenStep()));
       return "moved";
     },
     pageUp: function () {
+      landed = false;
       if (window.scrollY <= 2) return "top";
       window.scrollTo(0, Math.max(0, window.scrollY - screenStep()));
       return "moved";
     },
-    toStart: function () { window.scrollTo(0, 0); return "moved"; },
-    toEnd: function () { window.scrollTo(0, bottom()); return "moved"; },
+    toStart: function () { landed = false; window.scrollTo(0, 0); return "moved"; },
+    toEnd: function () { landed = false; window.scrollTo(0, bottom()); return "moved"; },
     // The end of a chapter just opened: the page stays at its end while it
     // still grows (its own start-up and ours lay it out again after the
-    // load), until the reader moves it.
+    // load), until the reader moves it (the reader's keys come as the calls
+    // above, the mouse and the wheel as the page's own events).
     landAtEnd: function () {
       landed = true;
       window.scrollTo(0, bottom());
@@ -240,6 +243,10 @@ constexpr char kScript[] = R"JS(
     followPageLinks();
     markPageChoices();
   });
+  if (location.hash === "#tavelin-end") {
+    document.addEventListener("DOMContentLoaded", function () { tavelinComfort.landAtEnd(); });
+    window.addEventListener("load", function () { tavelinComfort.landAtEnd(); });
+  }
   // The page's own start-up marks its remembered choices: ours come after.
   window.addEventListener("load", function () {
     setTimeout(function () { liftSelectionBans(); markPageChoices(); }, 0);

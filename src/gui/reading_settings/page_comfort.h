@@ -35,6 +35,7 @@ inline constexpr char kPageDownCall[] = "window.tavelinComfort ? tavelinComfort.
 inline constexpr char kPageUpCall[] = "window.tavelinComfort ? tavelinComfort.pageUp() : ''";
 inline constexpr char kPageStartCall[] = "window.tavelinComfort ? tavelinComfort.toStart() : ''";
 inline constexpr char kPageEndCall[] = "window.tavelinComfort ? tavelinComfort.toEnd() : ''";
-// The end of a chapter just opened, kept while the page is laid out again.
-inline constexpr char kPageLandAtEndCall[] =
-    "window.tavelinComfort ? tavelinComfort.landAtEnd() : ''";
+// A reading page opened with this fragment in its address shows its end,
+// and stays there while it is laid out after its load, until the reader
+// moves it.
+inline constexpr char kPageEndFragment[] = "tavelin-end";
