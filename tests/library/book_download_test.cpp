@@ -23,11 +23,11 @@
 #include "library/download_claims.h"
 #include "library/export_from_library.h"
 #include "library/kept_chapters.h"
-#include "library/new_chapter_check.h"
-#include "library/shelf_books.h"
 #include "library_test_env.h"
 #include "sample_site.h"
 #include "scrape/chapter_page.h"
+#include "shelf/new_chapter_check.h"
+#include "shelf/shelf_books.h"
 
 using namespace sample_site;
 using namespace std::chrono_literals;

@@ -15,9 +15,9 @@
 #include "library/chapter_lists.h"
 #include "library/download_claims.h"
 #include "library/kept_chapters.h"
-#include "library/new_chapter_check.h"
 #include "library_test_env.h"
 #include "sample_site.h"
+#include "shelf/new_chapter_check.h"
 
 using namespace sample_site;
 using namespace std::chrono_literals;

@@ -13,8 +13,8 @@
 #include "gui/main/main_window.h"
 #include "gui/reader/book_download_window.h"
 #include "library/export_from_library.h"
-#include "library/shelf_books.h"
 #include "net/http_read_file.h"
+#include "shelf/shelf_books.h"
 #include "store/known_folders.h"
 
 namespace {

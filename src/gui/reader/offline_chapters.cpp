@@ -3,8 +3,8 @@
 #include "base/shared_state.h"
 #include "gui/reader/reader_book.h"
 #include "library/book_download.h"
-#include "library/shelf_books.h"
 #include "library/site_identity.h"
+#include "shelf/shelf_books.h"
 
 BookKey LibraryKeyOf(const ReaderBook& book) {
   return {CurrentSiteIdentity(), book.id};

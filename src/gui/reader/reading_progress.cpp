@@ -21,8 +21,8 @@
 #include "gui/reader/offline_chapters.h"
 #include "gui/reader/reader_window.h"
 #include "library/chapter_lists.h"
-#include "library/shelf_checks.h"
 #include "scrape/chapter_list_page.h"
+#include "shelf/shelf_checks.h"
 #include "ui_ReaderWindow.h"
 
 // The place waiting to be written. Jobs write it under the lock, so that of

@@ -18,7 +18,7 @@
 
 #include "base/gbk_text.h"
 #include "library/reading_progress.h"
-#include "library/shelf_books.h"
+#include "shelf/shelf_books.h"
 
 class QPushButton;
 class QWebEngineView;
