@@ -228,6 +228,11 @@ class TestShelfWindow : public QObject {
     QPointer<ShelfWindow> shelf = CurrentShelfWindow();
     QVERIFY(shelf);
     QCOMPARE(shelf->windowTitle(), U("书架"));
+    QStringList captions;
+    for (int column = 0; column < ShelfWindow::kColumnCount; ++column)
+      captions << FormOf(*shelf).ShelfTable->model()->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(captions, QStringList({U("书名"), U("作者"), U("最近阅读章节"), U("进度"),
+                                    U("最近阅读"), U("新章节"), U("离线")}));
     QVERIFY(WaitFor([&] { return TableRows(FormOf(*shelf).ShelfTable) == 2 && !shelf->Busy(); }));
     const sample_site::Book& longBook = Book(kLongBookId);
     // The book read last comes first.
