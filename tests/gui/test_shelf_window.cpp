@@ -215,6 +215,18 @@ class TestShelfWindow : public QObject {
     QVERIFY(row >= 0);
     QCOMPARE(CellTip(table, row, ShelfWindow::kTitle),
              U("站点：%1\n书号：%2").arg(ToQt(site)).arg(kShortIntroBookId));
+
+    // With one copy off the shelf, the other's title is its own again.
+    SetCurrentCell(table, RowOf(*shelf, kLongBookId), 0);
+    SetNextYesNoAnswer(true);
+    shelf->RemoveSelectedBook();
+    QStringList left{ToQt(title), ToQt(other.title)};
+    left.sort();
+    QVERIFY(WaitFor([&] {
+      QStringList now = Titles(*shelf);
+      now.sort();
+      return now == left;
+    }));
   }
 
   void booksReadAppearAndNewChaptersAreCounted() {

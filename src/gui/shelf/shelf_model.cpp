@@ -32,6 +32,11 @@ int ShelfModel::RowOf(const BookKey& key) const {
   return -1;
 }
 
+int ShelfModel::TitleCount(const GbkText& title) const {
+  return static_cast<int>(std::count_if(
+      rows_.begin(), rows_.end(), [&](const ShelfRow& row) { return row.book.title == title; }));
+}
+
 int ShelfModel::FailedChecks() const {
   return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const ShelfRow& row) {
     return row.check.state == ChapterCheckState::State::kFailed;

@@ -39,6 +39,8 @@ class ShelfModel final : public QAbstractTableModel {
   // The book's row, or -1.
   int RowOf(const BookKey& key) const;
   const std::vector<ShelfRow>& Rows() const { return rows_; }
+  // Rows of books with this title.
+  int TitleCount(const GbkText& title) const;
   // Rows whose last new-chapter check failed.
   int FailedChecks() const;
 

@@ -188,6 +188,10 @@ void ShelfWindow::ShowState() {
 
 void ShelfWindow::ShowCheck(ShelfRow row) {
   ++checksDone_;
+  // A removal since the run began may have left the title to this book alone.
+  const int at = model_->RowOf(row.book.key);
+  if (at >= 0 && model_->Row(at).siteNamed != row.siteNamed)
+    ReadRowAgain(row.book.key, model_->Row(at).siteNamed);
   model_->UpdateRow(std::move(row));
   ShowState();
 }
@@ -251,7 +255,7 @@ void ShelfWindow::RemoveSelectedBook() {
   const QString question =
       QString::fromUtf8("把《%1》移出书架吗？阅读进度会保留。").arg(ToQt(book.title));
   if (!AskYesNo(this, question)) return;
-  StartJob([window = QPointer<ShelfWindow>(this), key = book.key] {
+  StartJob([window = QPointer<ShelfWindow>(this), key = book.key, title = book.title] {
     const std::shared_ptr<LibraryStore> library = ProgramLibrary();
     GbkText error;
     if (!library || !RemoveFromShelf(*library, key, &error)) {
@@ -259,7 +263,13 @@ void ShelfWindow::RemoveSelectedBook() {
       return;
     }
     OnWindowThread(window, [&](ShelfWindow& w) {
-      if (w.model_->RemoveBook(key)) w.ShowState();
+      if (!w.model_->RemoveBook(key)) return;
+      // A title no other book on the shelf has now stops naming its site.
+      if (w.model_->TitleCount(title) == 1) {
+        for (const ShelfRow& row : w.model_->Rows())
+          if (row.book.title == title && row.siteNamed) w.ReadRowAgain(row.book.key, false);
+      }
+      w.ShowState();
     });
   });
 }
@@ -302,12 +312,16 @@ void ShelfWindow::ShowTableMenu(const QPoint& at) {
 
 void ShelfWindow::RecountOffline(const BookKey& key) {
   const int at = model_->RowOf(key);
+  // The download may have brought a newer chapter list too.
+  if (at >= 0) ReadRowAgain(key, model_->Row(at).siteNamed);
+}
+
+void ShelfWindow::ReadRowAgain(const BookKey& key, bool nameSite) {
+  const int at = model_->RowOf(key);
   if (at < 0) return;
-  const ShelfRow& shown = model_->Row(at);
-  StartJob([window = QPointer<ShelfWindow>(this), book = shown.book, nameSite = shown.siteNamed] {
+  StartJob([window = QPointer<ShelfWindow>(this), book = model_->Row(at).book, nameSite] {
     const std::shared_ptr<LibraryStore> library = ProgramLibrary();
     if (!library) return;
-    // The download may have brought a newer chapter list too.
     ShelfRow row = ShelfRowOf(*library, book, nameSite);
     OnWindowThread(window, [&](ShelfWindow& w) {
       w.model_->UpdateRow(std::move(row));

@@ -89,6 +89,8 @@ class ShelfWindow final : public QWidget {
   // Reads the book's row again (how much of it is kept), on a job, and
   // shows it.
   void RecountOffline(const BookKey& key);
+  // The same, naming the book's site after its title or not.
+  void ReadRowAgain(const BookKey& key, bool nameSite);
   // The selected row's book, or null.
   const ShelfRow* SelectedRow() const;
 
