@@ -24,10 +24,12 @@
 #include "library/chapter_lists.h"
 #include "library/kept_chapters.h"
 #include "library/library_test_env.h"
-#include "library/new_chapter_check.h"
-#include "library/shelf_books.h"
+#include "shelf/new_chapter_check.h"
+#include "shelf/shelf_books.h"
 #include "sample_site.h"
 #include "scrape/chapter_page.h"
+#include "shelf/new_chapter_check.h"
+#include "shelf/shelf_books.h"
 
 using namespace sample_site;
 using namespace std::chrono_literals;

@@ -16,8 +16,9 @@
 #include "library/chapter_lists.h"
 #include "library/kept_chapters.h"
 #include "library/library_test_env.h"
-#include "library/new_chapter_check.h"
+#include "shelf/new_chapter_check.h"
 #include "sample_site.h"
+#include "shelf/new_chapter_check.h"
 
 using namespace sample_site;
 using namespace std::chrono_literals;

@@ -4,7 +4,9 @@
 // to their windows: each window names FormSeam as a friend. FormOf(window)
 // gives the form; the account panels are found on the main window by type.
 
+#include <QAbstractItemModel>
 #include <QObject>
+#include <QTableView>
 
 #include "gui/account/login_panel.h"
 #include "gui/account/member_panel.h"
@@ -51,4 +53,20 @@ inline Ui::LoginPanel& LoginFormOf(MainWindow& w) {
 }
 inline Ui::MemberPanel& MemberFormOf(MainWindow& w) {
   return FormOf(MemberPanelOf(w));
+}
+
+// A table shown through a model (the shelf's), read as the user sees it: the
+// rows in the table's order, a cell's text and tool tip.
+inline int TableRows(const QTableView* table) {
+  return table->model()->rowCount();
+}
+inline QString CellText(const QTableView* table, int row, int column) {
+  return table->model()->index(row, column).data(Qt::DisplayRole).toString();
+}
+inline QString CellTip(const QTableView* table, int row, int column) {
+  return table->model()->index(row, column).data(Qt::ToolTipRole).toString();
+}
+// Makes the cell current (and its row selected); -1 clears it.
+inline void SetCurrentCell(QTableView* table, int row, int column) {
+  table->setCurrentIndex(table->model()->index(row, column));
 }

@@ -9,7 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -38,9 +38,9 @@
 #include "gui/shelf/shelf_window.h"
 #include "library/library_store.h"
 #include "library/reading_progress.h"
-#include "library/shelf_books.h"
 #include "sample_site.h"
 #include "scrape/reading_page.h"
+#include "shelf/shelf_books.h"
 #include "site_facts.h"
 #include "site_fixture.h"
 #include "store/known_folders.h"
@@ -375,11 +375,11 @@ class TestReadingProgress : public QObject {
     emit main.shelfRequested();
     ShelfWindow* shelf = CurrentShelfWindow();
     QVERIFY(shelf);
-    QTableWidget* table = FormOf(*shelf).ShelfTable;
-    QVERIFY(WaitFor([&] { return table->rowCount() > 0 && !shelf->Busy(); }, 30000));
-    QCOMPARE(table->rowCount(), 1);
-    QCOMPARE(table->item(0, ShelfWindow::kTitle)->text(), ToQt(Book(kLongBookId).title));
-    QCOMPARE(table->item(0, ShelfWindow::kNewChapters)->text(), QString("0"));
+    QTableView* table = FormOf(*shelf).ShelfTable;
+    QVERIFY(WaitFor([&] { return TableRows(table) > 0 && !shelf->Busy(); }, 30000));
+    QCOMPARE(TableRows(table), 1);
+    QCOMPARE(CellText(table, 0, ShelfWindow::kTitle), ToQt(Book(kLongBookId).title));
+    QCOMPARE(CellText(table, 0, ShelfWindow::kNewChapters), QString("0"));
     shelf->close();
   }
 

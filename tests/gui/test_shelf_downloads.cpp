@@ -13,7 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QWebEngineView>
 
@@ -99,14 +99,14 @@ class TestShelfDownloads : public QObject {
   ShelfWindow* OpenShelf() {
     auto* shelf = new ShelfWindow;
     shelf->show();
-    if (!WaitFor([&] { return FormOf(*shelf).ShelfTable->rowCount() == 1 && !shelf->Busy(); }))
+    if (!WaitFor([&] { return TableRows(FormOf(*shelf).ShelfTable) == 1 && !shelf->Busy(); }))
       return nullptr;
     FormOf(*shelf).ShelfTable->selectRow(0);
     return shelf;
   }
 
   static QString OfflineCell(ShelfWindow& shelf) {
-    return FormOf(shelf).ShelfTable->item(0, ShelfWindow::kOffline)->text();
+    return CellText(FormOf(shelf).ShelfTable, 0, ShelfWindow::kOffline);
   }
 
  private slots:
@@ -265,7 +265,7 @@ class TestShelfDownloads : public QObject {
       SetNextFileName(txt, kind);
     }
     // Through the table's right-click menu this time.
-    QTableWidget* table = FormOf(*shelf).ShelfTable;
+    QTableView* table = FormOf(*shelf).ShelfTable;
     const QPoint cell = table->visualRect(table->model()->index(0, 0)).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, cell, table->viewport()->mapToGlobal(cell));
     QApplication::sendEvent(table->viewport(), &event);

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -22,9 +22,9 @@
 #include "gui/shelf/shelf_window.h"
 #include "library/chapter_lists.h"
 #include "library/library_store.h"
-#include "library/shelf_books.h"
-#include "library/shelf_checks.h"
 #include "sample_site.h"
+#include "shelf/shelf_books.h"
+#include "shelf/shelf_checks.h"
 #include "site_facts.h"
 #include "site_fixture.h"
 #include "site_paths.h"
@@ -124,10 +124,10 @@ class TestShelfManyBooks : public QObject {
 
     auto* shelf = new ShelfWindow;
     shelf->show();
-    QTableWidget* table = FormOf(*shelf).ShelfTable;
-    QVERIFY(WaitFor([&] { return table->rowCount() == kShelfBooks && !shelf->Busy(); }, 60000));
+    QTableView* table = FormOf(*shelf).ShelfTable;
+    QVERIFY(WaitFor([&] { return TableRows(table) == kShelfBooks && !shelf->Busy(); }, 60000));
     for (int row = 0; row < kShelfBooks; ++row)
-      QCOMPARE(table->item(row, ShelfWindow::kNewChapters)->text(), QString::fromUtf8("检查失败"));
+      QCOMPARE(CellText(table, row, ShelfWindow::kNewChapters), QString::fromUtf8("检查失败"));
 
     // A timer on the window thread records the longest wait between ticks.
     QElapsedTimer sinceTick;
@@ -137,9 +137,9 @@ class TestShelfManyBooks : public QObject {
             [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
     auto countedRows = [&] {
       int counted = 0;
-      for (int row = 0; row < table->rowCount(); ++row) {
+      for (int row = 0; row < TableRows(table); ++row) {
         bool number = false;
-        table->item(row, ShelfWindow::kNewChapters)->text().toInt(&number);
+        CellText(table, row, ShelfWindow::kNewChapters).toInt(&number);
         if (number) ++counted;
       }
       return counted;
@@ -181,7 +181,7 @@ class TestShelfManyBooks : public QObject {
 
     // Every row a count; the first list a book gets counts as seen.
     for (int row = 0; row < kShelfBooks; ++row) {
-      QCOMPARE(table->item(row, ShelfWindow::kNewChapters)->text(), QString("0"));
+      QCOMPARE(CellText(table, row, ShelfWindow::kNewChapters), QString("0"));
       const ChapterCheckState check = ChapterCheck(library, shelf->RowKey(row));
       QCOMPARE(check.state, ChapterCheckState::State::kChecked);
       const sample_site::Book& book =

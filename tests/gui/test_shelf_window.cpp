@@ -17,7 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -40,11 +40,11 @@
 #include "library/library_settings.h"
 #include "library/library_store.h"
 #include "library/reading_progress.h"
-#include "library/shelf_books.h"
-#include "library/shelf_checks.h"
 #include "library/site_identity.h"
 #include "pages.h"
 #include "sample_site.h"
+#include "shelf/shelf_books.h"
+#include "shelf/shelf_checks.h"
 #include "site_facts.h"
 #include "site_fixture.h"
 #include "site_paths.h"
@@ -80,9 +80,9 @@ std::vector<ChapterRow> Rows(int count) {
 // The book's titles down the table.
 QStringList Titles(ShelfWindow& shelf) {
   QStringList titles;
-  QTableWidget* table = FormOf(shelf).ShelfTable;
-  for (int row = 0; row < table->rowCount(); ++row)
-    titles << table->item(row, ShelfWindow::kTitle)->text();
+  QTableView* table = FormOf(shelf).ShelfTable;
+  for (int row = 0; row < TableRows(table); ++row)
+    titles << CellText(table, row, ShelfWindow::kTitle);
   return titles;
 }
 
@@ -90,7 +90,7 @@ QStringList Titles(ShelfWindow& shelf) {
 ShelfWindow* OpenShelf(int rows) {
   auto* shelf = new ShelfWindow;
   shelf->show();
-  if (!WaitFor([&] { return FormOf(*shelf).ShelfTable->rowCount() == rows && !shelf->Busy(); }))
+  if (!WaitFor([&] { return TableRows(FormOf(*shelf).ShelfTable) == rows && !shelf->Busy(); }))
     return nullptr;
   return shelf;
 }
@@ -123,15 +123,15 @@ class TestShelfWindow : public QObject {
   }
 
   static int RowOf(ShelfWindow& shelf, int id) {
-    QTableWidget* table = FormOf(shelf).ShelfTable;
-    for (int row = 0; row < table->rowCount(); ++row) {
+    QTableView* table = FormOf(shelf).ShelfTable;
+    for (int row = 0; row < TableRows(table); ++row) {
       if (shelf.RowKey(row) == Key(id)) return row;
     }
     return -1;
   }
   static QString Cell(ShelfWindow& shelf, int id, int column) {
     const int row = RowOf(shelf, id);
-    return row < 0 ? QString() : FormOf(shelf).ShelfTable->item(row, column)->text();
+    return row < 0 ? QString() : CellText(FormOf(shelf).ShelfTable, row, column);
   }
 
   // A fresh home with its own library, whose clock moves one second a call:
@@ -203,7 +203,7 @@ class TestShelfWindow : public QObject {
 
     QPointer<ShelfWindow> shelf = OpenShelf(3);
     QVERIFY(shelf);
-    QTableWidget* table = FormOf(*shelf).ShelfTable;
+    QTableView* table = FormOf(*shelf).ShelfTable;
     QStringList expected{ToQt(title) + U("（%1）").arg(ToQt(site)), ToQt(title) + U("（示例站点）"),
                          ToQt(other.title)};
     QStringList titles = Titles(*shelf);
@@ -213,8 +213,20 @@ class TestShelfWindow : public QObject {
     // A title of its own stays as it is; its tool tip still names the site.
     const int row = RowOf(*shelf, kShortIntroBookId);
     QVERIFY(row >= 0);
-    QCOMPARE(table->item(row, ShelfWindow::kTitle)->toolTip(),
+    QCOMPARE(CellTip(table, row, ShelfWindow::kTitle),
              U("站点：%1\n书号：%2").arg(ToQt(site)).arg(kShortIntroBookId));
+
+    // With one copy off the shelf, the other's title is its own again.
+    SetCurrentCell(table, RowOf(*shelf, kLongBookId), 0);
+    SetNextYesNoAnswer(true);
+    shelf->RemoveSelectedBook();
+    QStringList left{ToQt(title), ToQt(other.title)};
+    left.sort();
+    QVERIFY(WaitFor([&] {
+      QStringList now = Titles(*shelf);
+      now.sort();
+      return now == left;
+    }));
   }
 
   void booksReadAppearAndNewChaptersAreCounted() {
@@ -228,7 +240,12 @@ class TestShelfWindow : public QObject {
     QPointer<ShelfWindow> shelf = CurrentShelfWindow();
     QVERIFY(shelf);
     QCOMPARE(shelf->windowTitle(), U("书架"));
-    QVERIFY(WaitFor([&] { return FormOf(*shelf).ShelfTable->rowCount() == 2 && !shelf->Busy(); }));
+    QStringList captions;
+    for (int column = 0; column < ShelfWindow::kColumnCount; ++column)
+      captions << FormOf(*shelf).ShelfTable->model()->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(captions, QStringList({U("书名"), U("作者"), U("最近阅读章节"), U("进度"),
+                                    U("最近阅读"), U("新章节"), U("离线")}));
+    QVERIFY(WaitFor([&] { return TableRows(FormOf(*shelf).ShelfTable) == 2 && !shelf->Busy(); }));
     const sample_site::Book& longBook = Book(kLongBookId);
     // The book read last comes first.
     QCOMPARE(RowOf(*shelf, kShortIntroBookId), 0);
@@ -254,10 +271,7 @@ class TestShelfWindow : public QObject {
       return Cell(*shelf, kShortIntroBookId, ShelfWindow::kNewChapters) == U("检查失败");
     }));
     const int failedRow = RowOf(*shelf, kShortIntroBookId);
-    QVERIFY(!FormOf(*shelf)
-                 .ShelfTable->item(failedRow, ShelfWindow::kNewChapters)
-                 ->toolTip()
-                 .isEmpty());
+    QVERIFY(!CellTip(FormOf(*shelf).ShelfTable, failedRow, ShelfWindow::kNewChapters).isEmpty());
     QCOMPARE(Cell(*shelf, kLongBookId, ShelfWindow::kProgress),
              U("第3/%1章").arg(longBook.chapterCount + 4));
 
@@ -268,7 +282,7 @@ class TestShelfWindow : public QObject {
     QCOMPARE(RowOf(*shelf, kLongBookId), 0);
 
     // Enter opens the selected book in a reader that goes back to its chapter.
-    FormOf(*shelf).ShelfTable->setCurrentCell(RowOf(*shelf, kLongBookId), 0);
+    SetCurrentCell(FormOf(*shelf).ShelfTable, RowOf(*shelf, kLongBookId), 0);
     FormOf(*shelf).ShelfTable->setFocus();
     QTest::keyClick(FormOf(*shelf).ShelfTable, Qt::Key_Return);
     QPointer<ReaderWindow> reader;
@@ -285,16 +299,16 @@ class TestShelfWindow : public QObject {
     Read(kLongBookId, 0);
     auto* shelf = new ShelfWindow;
     shelf->show();
-    QVERIFY(WaitFor([&] { return FormOf(*shelf).ShelfTable->rowCount() == 1 && !shelf->Busy(); }));
-    FormOf(*shelf).ShelfTable->setCurrentCell(0, 0);
+    QVERIFY(WaitFor([&] { return TableRows(FormOf(*shelf).ShelfTable) == 1 && !shelf->Busy(); }));
+    SetCurrentCell(FormOf(*shelf).ShelfTable, 0, 0);
     // "No" keeps the book.
     SetNextYesNoAnswer(false);
     QTest::mouseClick(FormOf(*shelf).RemoveButton, Qt::LeftButton);
     QTest::qWait(200);
-    QCOMPARE(FormOf(*shelf).ShelfTable->rowCount(), 1);
+    QCOMPARE(TableRows(FormOf(*shelf).ShelfTable), 1);
     SetNextYesNoAnswer(true);
     QTest::mouseClick(FormOf(*shelf).RemoveButton, Qt::LeftButton);
-    QVERIFY(WaitFor([&] { return FormOf(*shelf).ShelfTable->rowCount() == 0; }));
+    QVERIFY(WaitFor([&] { return TableRows(FormOf(*shelf).ShelfTable) == 0; }));
     const std::optional<BookRecord> book = FindBook(*ProgramLibrary(), Key(kLongBookId));
     QVERIFY(book && !book->onShelf);
     // The progress stays for when the book comes back.
@@ -308,25 +322,25 @@ class TestShelfWindow : public QObject {
     QVERIFY(shelf);
     shelf->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(shelf));
-    QTableWidget* table = FormOf(*shelf).ShelfTable;
+    QTableView* table = FormOf(*shelf).ShelfTable;
     table->setFocus();
-    table->setCurrentCell(RowOf(*shelf, kLongBookId), ShelfWindow::kAuthor);
+    SetCurrentCell(table, RowOf(*shelf, kLongBookId), ShelfWindow::kAuthor);
     // "No" keeps the book.
     SetNextYesNoAnswer(false);
     QTest::keyClick(table, Qt::Key_Delete);
     QTest::qWait(200);
-    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(TableRows(table), 2);
     QVERIFY(FindBook(*ProgramLibrary(), Key(kLongBookId))->onShelf);
     // "Yes" takes only the selected book off.
     SetNextYesNoAnswer(true);
     QTest::keyClick(table, Qt::Key_Delete);
-    QVERIFY(WaitFor([&] { return table->rowCount() == 1; }));
+    QVERIFY(WaitFor([&] { return TableRows(table) == 1; }));
     QCOMPARE(shelf->RowKey(0), Key(kShortIntroBookId));
     QVERIFY(!FindBook(*ProgramLibrary(), Key(kLongBookId))->onShelf);
     QVERIFY(FindBook(*ProgramLibrary(), Key(kShortIntroBookId))->onShelf);
     // Without a selected row the key asks nothing (a box that came up
     // anyway is closed and noted, so the test does not wait on it).
-    table->setCurrentCell(-1, -1);
+    SetCurrentCell(table, -1, -1);
     bool asked = false;
     QTimer::singleShot(300, [&] {
       for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -340,7 +354,7 @@ class TestShelfWindow : public QObject {
     QTest::keyClick(table, Qt::Key_Delete);
     QTest::qWait(400);
     QVERIFY(!asked);
-    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(TableRows(table), 1);
   }
 
   void theHeadersSort_data() {
@@ -410,12 +424,12 @@ class TestShelfWindow : public QObject {
                     {10012, "共 1 本书，新章节已检查"},
                     {10013, "书架上还没有书。"}};
     for (const auto& removal : removals) {
-      FormOf(*shelf).ShelfTable->setCurrentCell(RowOf(*shelf, removal.id), 0);
+      SetCurrentCell(FormOf(*shelf).ShelfTable, RowOf(*shelf, removal.id), 0);
       SetNextYesNoAnswer(true);
       shelf->RemoveSelectedBook();
       QVERIFY(WaitFor([&] { return RowOf(*shelf, removal.id) < 0; }));
       QCOMPARE(state->text(), U(removal.after));
-      QCOMPARE(FormOf(*shelf).ShelfTable->rowCount(),
+      QCOMPARE(TableRows(FormOf(*shelf).ShelfTable),
                static_cast<int>(ShelfBooks(*ProgramLibrary()).size()));
     }
   }
@@ -534,7 +548,7 @@ class TestShelfWindow : public QObject {
     {
       auto* shelf = new ShelfWindow;
       shelf->show();
-      QVERIFY(WaitFor([&] { return FormOf(*shelf).ShelfTable->rowCount() == 2; }));
+      QVERIFY(WaitFor([&] { return TableRows(FormOf(*shelf).ShelfTable) == 2; }));
       SetNextFileName(file);
       QTest::mouseClick(FormOf(*shelf).ExportButton, Qt::LeftButton);
       QVERIFY(WaitFor([&] { return fixture_->seam().Messages().size() == 1; }));
@@ -558,13 +572,13 @@ class TestShelfWindow : public QObject {
     auto* shelf = new ShelfWindow;
     shelf->show();
     QVERIFY(WaitFor([&] { return !shelf->Busy(); }));
-    QCOMPARE(FormOf(*shelf).ShelfTable->rowCount(), 0);
+    QCOMPARE(TableRows(FormOf(*shelf).ShelfTable), 0);
     SetNextFileName(copy);
     QTest::mouseClick(FormOf(*shelf).ImportButton, Qt::LeftButton);
-    QVERIFY(WaitFor([&] { return FormOf(*shelf).ShelfTable->rowCount() == 2; }));
-    QTableWidget* table = FormOf(*shelf).ShelfTable;
+    QVERIFY(WaitFor([&] { return TableRows(FormOf(*shelf).ShelfTable) == 2; }));
+    QTableView* table = FormOf(*shelf).ShelfTable;
     QStringList progress;
-    for (int row = 0; row < 2; ++row) progress << table->item(row, ShelfWindow::kProgress)->text();
+    for (int row = 0; row < 2; ++row) progress << CellText(table, row, ShelfWindow::kProgress);
     progress.sort();
     QCOMPARE(progress, QStringList({U("第2章"), U("第3章")}));
     QVERIFY(WaitFor([&] { return fixture_->seam().Messages().size() >= 1; }));
@@ -602,7 +616,7 @@ class TestShelfWindow : public QObject {
     QVERIFY(WaitFor([&] { return RememberedFileFolder() == chosen; }, 30000));
     auto* shelf = new ShelfWindow;
     shelf->show();
-    const bool listed = WaitFor([&] { return FormOf(*shelf).ShelfTable->rowCount() == 3; });
+    const bool listed = WaitFor([&] { return TableRows(FormOf(*shelf).ShelfTable) == 3; });
     QVERIFY2(listed, qPrintable(FormOf(*shelf).StateLabel->text()));
     const struct {
       QPushButton* button;
@@ -639,7 +653,7 @@ class TestShelfWindow : public QObject {
     shelf->show();
     QVERIFY(WaitFor([&] { return FormOf(*shelf).StateLabel->text().startsWith(U("书库不可用")); }));
     QVERIFY(!FormOf(*shelf).CheckButton->isEnabled());
-    QCOMPARE(FormOf(*shelf).ShelfTable->rowCount(), 0);
+    QCOMPARE(TableRows(FormOf(*shelf).ShelfTable), 0);
   }
 
   // Another program locks the library as the program starts, for longer
@@ -673,7 +687,7 @@ class TestShelfWindow : public QObject {
     QVERIFY(!ProgramLibrary());
     QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
-    QVERIFY(WaitFor([&] { return FormOf(*shelf).ShelfTable->rowCount() == 1; }, 30000));
+    QVERIFY(WaitFor([&] { return TableRows(FormOf(*shelf).ShelfTable) == 1; }, 30000));
     QVERIFY(ProgramLibrary());
     for (const RecordingSeam::Message& message : fixture_->seam().Messages())
       QVERIFY2(message.icon != MessageIcon::kError, qPrintable(message.text));

@@ -12,8 +12,8 @@
 #include "library/kept_chapters.h"
 #include "library/library_settings.h"
 #include "library/reading_progress.h"
-#include "library/shelf_books.h"
 #include "library_test_env.h"
+#include "shelf/shelf_books.h"
 #include "store/known_folders.h"
 
 namespace fs = std::filesystem;

@@ -13,10 +13,10 @@
 #include "library/kept_chapters.h"
 #include "library/library_settings.h"
 #include "library/reading_progress.h"
-#include "library/shelf_books.h"
-#include "library/shelf_json.h"
 #include "library/site_identity.h"
 #include "library_test_env.h"
+#include "shelf/shelf_books.h"
+#include "shelf/shelf_json.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 
 #include "base/charset.h"
 #include "library/library_store.h"
-#include "library/shelf_books.h"
 #include "pages.h"
 #include "sample_site.h"
 #include "scrape/chapter_page.h"
 #include "scrape/reading_page.h"
 #include "scrape_tool_path.h"
+#include "shelf/shelf_books.h"
 
 namespace {
 

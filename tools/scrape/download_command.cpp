@@ -9,13 +9,15 @@
 #include "downloads/book_download.h"
 #include "export/export_from_library.h"
 #include "library/chapter_lists.h"
-#include "library/new_chapter_check.h"
-#include "library/shelf_books.h"
+#include "shelf/new_chapter_check.h"
+#include "shelf/shelf_books.h"
 #include "library/site_identity.h"
 #include "net/http_read_file.h"
 #include "net/page_fetch.h"
 #include "scrape/book_info_page.h"
 #include "scrape/character_references.h"
+#include "shelf/new_chapter_check.h"
+#include "shelf/shelf_books.h"
 
 namespace {
 

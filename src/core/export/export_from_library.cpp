@@ -5,7 +5,7 @@
 #include "base/gbk_literal.h"
 #include "library/chapter_lists.h"
 #include "library/kept_chapters.h"
-#include "library/shelf_books.h"
+#include "shelf/shelf_books.h"
 
 bool LibraryExportSource(LibraryStore& store, const BookKey& key, ExportSource& source,
                          LibraryExportCounts* counts, GbkText* error) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/gbk_text.h"
-#include "library/shelf_books.h"
+#include "shelf/shelf_books.h"
 #include "reader/newest_load.h"
 #include "reader/reader_book.h"
 #include "scrape/book_info_page.h"

@@ -2,9 +2,9 @@
 
 #include "base/shared_state.h"
 #include "downloads/book_download.h"
-#include "library/shelf_books.h"
 #include "library/site_identity.h"
 #include "reader/reader_book.h"
+#include "shelf/shelf_books.h"
 
 BookKey LibraryKeyOf(const ReaderBook& book) {
   return {CurrentSiteIdentity(), book.id};

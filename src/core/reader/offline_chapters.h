@@ -11,7 +11,7 @@
 #include "library/chapter_lists.h"
 #include "library/kept_chapters.h"
 #include "library/library_store.h"
-#include "library/shelf_books.h"
+#include "shelf/shelf_books.h"
 
 struct ReaderBook;
 

@@ -7,7 +7,7 @@
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
 #include "gui/main/main_window.h"
-#include "library/shelf_books.h"
+#include "shelf/shelf_books.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include "export/export_from_library.h"
 #include "gui/kit/dialog_seam.h"
 #include "gui/kit/text_convert.h"
-#include "library/shelf_books.h"
+#include "shelf/shelf_books.h"
 #include "net/http_read_file.h"
+#include "shelf/shelf_books.h"
 #include "store/known_folders.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "gui/kit/click_label.h"
 #include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
-#include "library/shelf_books.h"
 #include "library/site_identity.h"
+#include "shelf/shelf_books.h"
 #include "ui_MainWindow.h"
 
 void MainWindow::AddShelfEntries() {

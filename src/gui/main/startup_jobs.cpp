@@ -11,9 +11,10 @@
 #include "gui/kit/window_calls.h"
 #include "gui/main/main_window.h"
 #include "gui/notices/ticker_driver.h"
-#include "library/shelf_checks.h"
+#include "shelf/shelf_checks.h"
 #include "notices/notice_files.h"
 #include "notices/update_check.h"
+#include "shelf/shelf_checks.h"
 #include "store/draft_sweep.h"
 #include "ui_MainWindow.h"
 

@@ -19,8 +19,8 @@
 #include <optional>
 
 #include "library/reading_progress.h"
-#include "library/shelf_books.h"
 #include "reader/resume.h"
+#include "shelf/shelf_books.h"
 
 class QWebEngineView;
 class ReaderController;

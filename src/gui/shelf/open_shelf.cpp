@@ -15,7 +15,7 @@
 #include "gui/reader/reader_window.h"
 #include "gui/reader/reading_progress.h"
 #include "gui/shelf/shelf_window.h"
-#include "library/shelf_checks.h"
+#include "shelf/shelf_checks.h"
 
 namespace {
 

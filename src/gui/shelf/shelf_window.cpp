@@ -4,16 +4,13 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTableWidget>
-
-#include <algorithm>
+#include <QTableView>
 
 #include "base/desktop_seam.h"
 #include "base/gbk_literal.h"
@@ -23,57 +20,13 @@
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
 #include "gui/kit/work_area_fit.h"
-#include "library/kept_chapters.h"
-#include "library/shelf_checks.h"
-#include "library/shelf_json.h"
-#include "library/site_identity.h"
+#include "gui/downloads/book_download_window.h"
+#include "shelf/shelf_checks.h"
+#include "shelf/shelf_json.h"
 #include "store/known_folders.h"
 #include "ui_ShelfWindow.h"
 
 namespace {
-
-QString ProgressText(const std::optional<ReadingProgress>& progress, int chapterCount) {
-  if (!progress) return QString::fromUtf8("未读");
-  const int k = progress->chapterIndex + 1;
-  // A list that shrank on the site may end before the chapter read: then
-  // there is no total to read it against.
-  if (chapterCount >= k) return QString::fromUtf8("第%1/%2章").arg(k).arg(chapterCount);
-  return QString::fromUtf8("第%1章").arg(k);
-}
-
-QString TimeText(std::int64_t seconds) {
-  if (seconds <= 0) return QString();
-  return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-}
-
-// "已离线" for a book kept whole, "已离线 k/n" for one partly kept, nothing
-// for one with no chapter kept.
-QString OfflineText(int kept, bool whole, int chapterCount) {
-  if (whole) return QString::fromUtf8("已离线");
-  if (kept <= 0) return QString();
-  return QString::fromUtf8("已离线 %1/%2").arg(kept).arg(std::max(kept, chapterCount));
-}
-
-// What "新章节" sorts by: the most new chapters first, a failed check after
-// every book that was checked, one never checked last.
-int NewChapterRank(const ChapterCheckState& check) {
-  switch (check.state) {
-    case ChapterCheckState::State::kChecked:
-      return check.newChapters;
-    case ChapterCheckState::State::kFailed:
-      return -1;
-    case ChapterCheckState::State::kNeverChecked:
-      break;
-  }
-  return -2;
-}
-
-// How the shelf names a book's site: the built-in sample site as the main
-// window's title does, any other by its identity.
-QString SiteLabel(const GbkText& site) {
-  if (site == kBuiltInSiteIdentity) return QString::fromUtf8("示例站点");
-  return ToQt(site);
-}
 
 // Where the shelf file is offered: the documents folder.
 QString ShelfFileFolder() {
@@ -84,10 +37,16 @@ QString ShelfFileFolder() {
 
 }  // namespace
 
-ShelfWindow::ShelfWindow(QWidget* parent) : QWidget(parent, Qt::Window), ui_(new Ui::ShelfWindow) {
+ShelfWindow::ShelfWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      ui_(new Ui::ShelfWindow),
+      model_(new ShelfModel(this)),
+      proxy_(new ShelfSortProxy(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   ui_->setupUi(this);
-  QTableWidget* table = ui_->ShelfTable;
+  proxy_->setSourceModel(model_);
+  QTableView* table = ui_->ShelfTable;
+  table->setModel(proxy_);
   table->verticalHeader()->hide();
   table->horizontalHeader()->setSectionsClickable(true);
   table->horizontalHeader()->setStretchLastSection(true);
@@ -97,7 +56,7 @@ ShelfWindow::ShelfWindow(QWidget* parent) : QWidget(parent, Qt::Window), ui_(new
   table->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(table, &QWidget::customContextMenuRequested, this, &ShelfWindow::ShowTableMenu);
 
-  connect(table, &QTableWidget::cellDoubleClicked, this, [this] { OpenSelectedBook(); });
+  connect(table, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedBook(); });
   connect(ui_->CheckButton, &QPushButton::clicked, this, &ShelfWindow::CheckNow);
   connect(ui_->RemoveButton, &QPushButton::clicked, this, &ShelfWindow::RemoveSelectedBook);
   connect(ui_->DownloadButton, &QPushButton::clicked, this, &ShelfWindow::DownloadSelectedBook);
@@ -179,18 +138,9 @@ void ShelfWindow::Reload() {
       OnWindowThread(window, [](ShelfWindow& w) { w.ShowLibraryMissing(); });
       return;
     }
-    std::vector<Entry> entries;
-    for (BookRecord& book : ShelfBooks(*library)) {
-      if (StopRequested()) return;
-      Entry entry;
-      entry.progress = LoadProgress(*library, book.key);
-      entry.check = ChapterCheck(*library, book.key);
-      entry.keptChapters = KeptChapterCount(*library, book.key);
-      entry.wholeKept = entry.keptChapters > 0 && WholeListKept(*library, book.key);
-      entry.book = std::move(book);
-      entries.push_back(std::move(entry));
-    }
-    if (!OnWindowThread(window, [&](ShelfWindow& w) { w.ShowEntries(std::move(entries)); }) ||
+    std::vector<ShelfRow> rows = ShelfRows(*library);
+    if (StopRequested() ||
+        !OnWindowThread(window, [&](ShelfWindow& w) { w.ShowRows(std::move(rows)); }) ||
         StopRequested())
       return;
     // Opening the shelf checks the books not checked within the hour.
@@ -198,16 +148,28 @@ void ShelfWindow::Reload() {
   });
 }
 
-void ShelfWindow::ShowEntries(std::vector<Entry> entries) {
-  entries_ = std::move(entries);
+void ShelfWindow::ShowRows(std::vector<ShelfRow> rows) {
+  // The selected book stays selected when it is still on the shelf.
+  const ShelfRow* selected = SelectedRow();
+  const std::optional<BookKey> selectedKey =
+      selected ? std::optional<BookKey>(selected->book.key) : std::nullopt;
+  QTableView* table = ui_->ShelfTable;
+  // One repaint for the whole table, however many rows.
+  table->setUpdatesEnabled(false);
+  model_->SetRows(std::move(rows));
+  proxy_->Sort(proxy_->Order());
+  if (selectedKey) {
+    const int row = model_->RowOf(*selectedKey);
+    if (row >= 0) table->selectRow(proxy_->mapFromSource(model_->index(row, 0)).row());
+  }
+  table->setUpdatesEnabled(true);
   checkState_ = CheckRun::kNone;
-  SortEntries();
   ShowState();
 }
 
 void ShelfWindow::ShowState() {
   if (libraryMissing_) return;
-  const int books = static_cast<int>(entries_.size());
+  const int books = model_->rowCount();
   QString text;
   if (books == 0) {
     text = QString::fromUtf8("书架上还没有书。");
@@ -216,119 +178,23 @@ void ShelfWindow::ShowState() {
   } else if (checkState_ == CheckRun::kFinished) {
     // What the rows show: a book whose check failed is counted, not hidden
     // behind "checked".
-    const auto failed = std::count_if(entries_.begin(), entries_.end(), [](const Entry& entry) {
-      return entry.check.state == ChapterCheckState::State::kFailed;
-    });
-    text = failed == 0 ? QString::fromUtf8("共 %1 本书，新章节已检查").arg(books)
-                       : QString::fromUtf8("共 %1 本书，%2 本检查新章节失败")
-                             .arg(books)
-                             .arg(static_cast<int>(failed));
+    const int failed = model_->FailedChecks();
+    text = failed == 0
+               ? QString::fromUtf8("共 %1 本书，新章节已检查").arg(books)
+               : QString::fromUtf8("共 %1 本书，%2 本检查新章节失败").arg(books).arg(failed);
   } else {
     text = QString::fromUtf8("共 %1 本书").arg(books);
   }
   ui_->StateLabel->setText(text);
 }
 
-void ShelfWindow::SortEntries() {
-  const BookKey* selected = nullptr;
-  BookKey selectedKey;
-  const int current = ui_->ShelfTable->currentRow();
-  if (current >= 0 && current < static_cast<int>(entries_.size())) {
-    selectedKey = RowKey(current);
-    selected = &selectedKey;
-  }
-  auto byLastRead = [](const Entry& a, const Entry& b) {
-    if (a.book.lastReadAt != b.book.lastReadAt) return a.book.lastReadAt > b.book.lastReadAt;
-    return a.book.addedAt > b.book.addedAt;
-  };
-  switch (sort_) {
-    case ShelfSort::kLastRead:
-      std::stable_sort(entries_.begin(), entries_.end(), byLastRead);
-      break;
-    case ShelfSort::kTitle:
-      std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-        return QString::localeAwareCompare(ToQt(a.book.title), ToQt(b.book.title)) < 0;
-      });
-      break;
-    case ShelfSort::kNewChapters:
-      std::stable_sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
-        const int ra = NewChapterRank(a.check);
-        const int rb = NewChapterRank(b.check);
-        return ra != rb ? ra > rb : byLastRead(a, b);
-      });
-      break;
-  }
-  // Books that share a title say which site each is from.
-  std::map<GbkText, int> titles;
-  for (const Entry& entry : entries_) ++titles[entry.book.title];
-  sharedTitles_.clear();
-  for (const auto& [title, count] : titles)
-    if (count > 1) sharedTitles_.insert(title);
-  // One repaint for the whole table, however many rows.
-  QTableWidget* table = ui_->ShelfTable;
-  table->setUpdatesEnabled(false);
-  table->setRowCount(static_cast<int>(entries_.size()));
-  for (int row = 0; row < static_cast<int>(entries_.size()); ++row) FillRow(row);
-  if (selected) {
-    for (int row = 0; row < static_cast<int>(entries_.size()); ++row) {
-      if (RowKey(row) == *selected) table->selectRow(row);
-    }
-  }
-  table->setUpdatesEnabled(true);
-}
-
-void ShelfWindow::FillRow(int row) {
-  const Entry& entry = entries_[static_cast<std::size_t>(row)];
-  QTableWidget* table = ui_->ShelfTable;
-  QString newText;
-  QString newTip;
-  switch (entry.check.state) {
-    case ChapterCheckState::State::kChecked:
-      newText = QString::number(entry.check.newChapters);
-      break;
-    case ChapterCheckState::State::kFailed:
-      newText = QString::fromUtf8("检查失败");
-      newTip = ToQt(entry.check.failure);
-      break;
-    case ChapterCheckState::State::kNeverChecked:
-      newText = QString::fromUtf8("未检查");
-      break;
-  }
-  QString title = SiteTextToQt(entry.book.title);
-  if (sharedTitles_.count(entry.book.title) > 0)
-    title += QString::fromUtf8("（%1）").arg(SiteLabel(entry.book.key.site));
-  const QString cells[kColumnCount] = {
-      title,
-      SiteTextToQt(entry.book.author),
-      entry.progress ? SiteTextToQt(entry.progress->chapterTitle) : QString(),
-      ProgressText(entry.progress, entry.check.chapterCount),
-      TimeText(entry.book.lastReadAt),
-      newText,
-      OfflineText(entry.keptChapters, entry.wholeKept, entry.check.chapterCount),
-  };
-  for (int column = 0; column < kColumnCount; ++column) {
-    QTableWidgetItem* item = table->item(row, column);
-    if (!item) {
-      item = new QTableWidgetItem;
-      table->setItem(row, column, item);
-    }
-    item->setText(cells[column]);
-  }
-  table->item(row, kNewChapters)->setToolTip(newTip);
-  table->item(row, kTitle)
-      ->setToolTip(QString::fromUtf8("站点：%1\n书号：%2")
-                       .arg(SiteLabel(entry.book.key.site), ToQt(entry.book.key.bookId)));
-}
-
-void ShelfWindow::ShowCheck(const BookKey& key, const ChapterCheckState& check) {
+void ShelfWindow::ShowCheck(ShelfRow row) {
   ++checksDone_;
-  for (int row = 0; row < static_cast<int>(entries_.size()); ++row) {
-    if (RowKey(row) == key) {
-      entries_[static_cast<std::size_t>(row)].check = check;
-      FillRow(row);
-      break;
-    }
-  }
+  // A removal since the run began may have left the title to this book alone.
+  const int at = model_->RowOf(row.book.key);
+  if (at >= 0 && model_->Row(at).siteNamed != row.siteNamed)
+    ReadRowAgain(row.book.key, model_->Row(at).siteNamed);
+  model_->UpdateRow(std::move(row));
   ShowState();
 }
 
@@ -337,55 +203,61 @@ void ShelfWindow::CheckNow() {
 }
 
 void ShelfWindow::CheckBooks(bool force) {
-  if (entries_.empty()) return;
+  if (model_->rowCount() == 0) return;
   // A newer run replaces one still going.
   checkJob_.RequestStop();
   checksDone_ = 0;
-  checkTotal_ = static_cast<int>(entries_.size());
+  checkTotal_ = model_->rowCount();
   checkState_ = CheckRun::kRunning;
   ShowState();
   std::vector<BookRecord> books;
-  for (const Entry& entry : entries_) books.push_back(entry.book);
+  std::vector<bool> siteNamed;
+  for (const ShelfRow& row : model_->Rows()) {
+    books.push_back(row.book);
+    siteNamed.push_back(row.siteNamed);
+  }
   const int generation = ++checkGeneration_;
-  checkJob_ =
-      StartJob([window = QPointer<ShelfWindow>(this), books = std::move(books), force, generation] {
-        const std::shared_ptr<LibraryStore> library = ProgramLibrary();
-        if (!library) return;
-        ChapterCheckRunOptions options;
-        options.force = force;
-        const bool finished = CheckShelfBooks(
-            *library, books, options, [&](const BookKey& key, const ChapterCheckOutcome&) {
-              // The stored state: a skipped book shows its last check.
-              const ChapterCheckState check = ChapterCheck(*library, key);
-              OnWindowThread(window, [&](ShelfWindow& w) {
-                if (w.checkGeneration_ == generation) w.ShowCheck(key, check);
-              });
+  checkJob_ = StartJob([window = QPointer<ShelfWindow>(this), books = std::move(books),
+                        siteNamed = std::move(siteNamed), force, generation] {
+    const std::shared_ptr<LibraryStore> library = ProgramLibrary();
+    if (!library) return;
+    ChapterCheckRunOptions options;
+    options.force = force;
+    const bool finished = CheckShelfBooks(
+        *library, books, options, [&](const BookKey& key, const ChapterCheckOutcome&) {
+          // The stored state: a skipped book shows its last check.
+          for (std::size_t i = 0; i < books.size(); ++i) {
+            if (books[i].key != key) continue;
+            ShelfRow row = ShelfRowOf(*library, books[i], siteNamed[i]);
+            OnWindowThread(window, [&](ShelfWindow& w) {
+              if (w.checkGeneration_ == generation) w.ShowCheck(std::move(row));
             });
-        if (!finished) return;
-        OnWindowThread(window, [&](ShelfWindow& w) {
-          if (w.checkGeneration_ != generation) return;
-          w.checkState_ = CheckRun::kFinished;
-          w.ShowState();
-          if (w.sort_ == ShelfSort::kNewChapters) w.SortEntries();
+            break;
+          }
         });
-      });
+    if (!finished) return;
+    OnWindowThread(window, [&](ShelfWindow& w) {
+      if (w.checkGeneration_ != generation) return;
+      w.checkState_ = CheckRun::kFinished;
+      w.ShowState();
+      if (w.proxy_->Order() == ShelfSort::kNewChapters) w.proxy_->Sort(ShelfSort::kNewChapters);
+    });
+  });
 }
 
 void ShelfWindow::OpenSelectedBook() {
-  const int row = ui_->ShelfTable->currentRow();
-  if (row < 0 || row >= static_cast<int>(entries_.size())) return;
-  const BookKey& key = RowKey(row);
-  emit bookChosen(ToQt(key.site), ToQt(key.bookId));
+  if (const ShelfRow* row = SelectedRow())
+    emit bookChosen(ToQt(row->book.key.site), ToQt(row->book.key.bookId));
 }
 
 void ShelfWindow::RemoveSelectedBook() {
-  const int row = ui_->ShelfTable->currentRow();
-  if (row < 0 || row >= static_cast<int>(entries_.size())) return;
-  const BookRecord book = entries_[static_cast<std::size_t>(row)].book;
+  const ShelfRow* row = SelectedRow();
+  if (!row) return;
+  const BookRecord book = row->book;
   const QString question =
       QString::fromUtf8("把《%1》移出书架吗？阅读进度会保留。").arg(ToQt(book.title));
   if (!AskYesNo(this, question)) return;
-  StartJob([window = QPointer<ShelfWindow>(this), key = book.key] {
+  StartJob([window = QPointer<ShelfWindow>(this), key = book.key, title = book.title] {
     const std::shared_ptr<LibraryStore> library = ProgramLibrary();
     GbkText error;
     if (!library || !RemoveFromShelf(*library, key, &error)) {
@@ -393,36 +265,41 @@ void ShelfWindow::RemoveSelectedBook() {
       return;
     }
     OnWindowThread(window, [&](ShelfWindow& w) {
-      for (int r = 0; r < static_cast<int>(w.entries_.size()); ++r) {
-        if (w.RowKey(r) == key) {
-          w.entries_.erase(w.entries_.begin() + r);
-          w.ui_->ShelfTable->removeRow(r);
-          w.ShowState();
-          return;
-        }
+      if (!w.model_->RemoveBook(key)) return;
+      // A title no other book on the shelf has now stops naming its site.
+      if (w.model_->TitleCount(title) == 1) {
+        for (const ShelfRow& row : w.model_->Rows())
+          if (row.book.title == title && row.siteNamed) w.ReadRowAgain(row.book.key, false);
       }
+      w.ShowState();
     });
   });
 }
 
-const ShelfWindow::Entry* ShelfWindow::SelectedEntry() const {
-  const int row = ui_->ShelfTable->currentRow();
-  if (row < 0 || row >= static_cast<int>(entries_.size())) return nullptr;
-  return &entries_[static_cast<std::size_t>(row)];
+const ShelfRow* ShelfWindow::SelectedRow() const {
+  const QModelIndex current = ui_->ShelfTable->currentIndex();
+  if (!current.isValid()) return nullptr;
+  const QModelIndex source = proxy_->mapToSource(current);
+  if (!source.isValid()) return nullptr;
+  return &model_->Row(source.row());
+}
+
+const BookKey& ShelfWindow::RowKey(int row) const {
+  return model_->Row(proxy_->mapToSource(proxy_->index(row, 0)).row()).book.key;
 }
 
 void ShelfWindow::DownloadSelectedBook() {
-  if (const Entry* entry = SelectedEntry())
-    StartBookDownload(entry->book.key, ToQt(entry->book.title), this);
+  if (const ShelfRow* row = SelectedRow())
+    StartBookDownload(row->book.key, ToQt(row->book.title), this);
 }
 
 void ShelfWindow::ExportSelectedBook(ExportFormat format) {
-  if (const Entry* entry = SelectedEntry())
-    ExportBookFromLibrary(entry->book.key, ToQt(entry->book.title), format, this);
+  if (const ShelfRow* row = SelectedRow())
+    ExportBookFromLibrary(row->book.key, ToQt(row->book.title), format, this);
 }
 
 void ShelfWindow::ShowTableMenu(const QPoint& at) {
-  QTableWidget* table = ui_->ShelfTable;
+  QTableView* table = ui_->ShelfTable;
   const int row = table->rowAt(at.y());
   if (row < 0 || !ui_->DownloadButton->isEnabled()) return;
   table->selectRow(row);
@@ -436,29 +313,23 @@ void ShelfWindow::ShowTableMenu(const QPoint& at) {
 }
 
 void ShelfWindow::RecountOffline(const BookKey& key) {
-  StartJob([window = QPointer<ShelfWindow>(this), key] {
-    const std::shared_ptr<LibraryStore> library = ProgramLibrary();
-    if (!library) return;
-    Offline offline;
-    offline.check = ChapterCheck(*library, key);
-    offline.keptChapters = KeptChapterCount(*library, key);
-    offline.wholeKept = offline.keptChapters > 0 && WholeListKept(*library, key);
-    OnWindowThread(window, [&](ShelfWindow& w) { w.ShowOffline(key, offline); });
-  });
+  const int at = model_->RowOf(key);
+  // The download may have brought a newer chapter list too.
+  if (at >= 0) ReadRowAgain(key, model_->Row(at).siteNamed);
 }
 
-void ShelfWindow::ShowOffline(const BookKey& key, const Offline& offline) {
-  for (int row = 0; row < static_cast<int>(entries_.size()); ++row) {
-    if (RowKey(row) != key) continue;
-    Entry& entry = entries_[static_cast<std::size_t>(row)];
-    entry.keptChapters = offline.keptChapters;
-    entry.wholeKept = offline.wholeKept;
-    // The download may have brought a newer chapter list.
-    entry.check = offline.check;
-    FillRow(row);
-    ShowState();
-    return;
-  }
+void ShelfWindow::ReadRowAgain(const BookKey& key, bool nameSite) {
+  const int at = model_->RowOf(key);
+  if (at < 0) return;
+  StartJob([window = QPointer<ShelfWindow>(this), book = model_->Row(at).book, nameSite] {
+    const std::shared_ptr<LibraryStore> library = ProgramLibrary();
+    if (!library) return;
+    ShelfRow row = ShelfRowOf(*library, book, nameSite);
+    OnWindowThread(window, [&](ShelfWindow& w) {
+      w.model_->UpdateRow(std::move(row));
+      w.ShowState();
+    });
+  });
 }
 
 void ShelfWindow::ExportShelf() {
@@ -496,9 +367,8 @@ void ShelfWindow::ImportShelf() {
 }
 
 void ShelfWindow::SortBy(ShelfSort sort) {
-  sort_ = sort;
   ui_->SortCombo->setCurrentIndex(static_cast<int>(sort));
-  SortEntries();
+  proxy_->Sort(sort);
 }
 
 void ShelfWindow::closeEvent(QCloseEvent* event) {

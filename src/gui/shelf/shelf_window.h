@@ -2,9 +2,9 @@
 
 // The shelf ("书架"): every book read or added, with the chapter read last,
 // how far into the book, when, and how many chapters came since. Built from
-// ShelfWindow.ui. The library is read and written on jobs; the new-chapter
-// checks run two requests at a time and each result is one write to the
-// table.
+// ShelfWindow.ui. The rows are read by the core (ShelfRows) on a job and
+// shown through ShelfModel behind ShelfSortProxy; the new-chapter checks run
+// two requests at a time and each result reads that book's row again.
 //
 // Keys: Enter opens the book where it was left, Delete takes it off the
 // shelf (after asking), F5 checks every book for new chapters now, Ctrl+D
@@ -16,29 +16,24 @@
 // the site and the book's id.
 //
 // The "离线" column says how much of each book is kept for reading offline,
-// counted by the job that reads the shelf; a book's count is read again each
+// counted by the job that reads the shelf; a book's row is read again each
 // time one of its download windows stops.
 
 #include <QPointer>
 #include <QWidget>
 
-#include <map>
 #include <memory>
-#include <optional>
-#include <set>
-#include <vector>
 
 #include "base/job.h"
+#include "gui/downloads/download_actions.h"
 #include "gui/export/export_actions.h"
-#include "library/chapter_lists.h"
-#include "library/reading_progress.h"
-#include "library/shelf_books.h"
+#include "gui/shelf/shelf_model.h"
+#include "gui/shelf/shelf_sort.h"
+#include "shelf/shelf_rows.h"
 
 namespace Ui {
 class ShelfWindow;
 }
-
-enum class ShelfSort { kLastRead, kTitle, kNewChapters };
 
 class ShelfWindow final : public QWidget {
   Q_OBJECT
@@ -46,16 +41,8 @@ class ShelfWindow final : public QWidget {
 
  public:
   // The table's columns.
-  enum Column {
-    kTitle,
-    kAuthor,
-    kChapter,
-    kProgress,
-    kReadAt,
-    kNewChapters,
-    kOffline,
-    kColumnCount
-  };
+  using Column = ShelfModel::Column;
+  using enum ShelfModel::Column;
 
   // A window of its own, deleted when closed. Reads the shelf and then
   // checks it for new chapters (books checked within the hour are skipped).
@@ -73,8 +60,8 @@ class ShelfWindow final : public QWidget {
   void ImportShelf();
   void SortBy(ShelfSort sort);
 
-  // The key of the book in `row` of the table.
-  const BookKey& RowKey(int row) const { return entries_[static_cast<std::size_t>(row)].book.key; }
+  // The key of the book in `row` of the table, as the table shows it.
+  const BookKey& RowKey(int row) const;
   // Whether a read of the shelf or a check is still running.
   bool Busy() const;
 
@@ -89,42 +76,28 @@ class ShelfWindow final : public QWidget {
  private:
   friend struct FormSeam;  // the window tests read the form
 
-  struct Entry {
-    BookRecord book;
-    std::optional<ReadingProgress> progress;
-    ChapterCheckState check;
-    int keptChapters = 0;    // chapters kept for reading offline
-    bool wholeKept = false;  // every chapter of the stored list is kept
-  };
-  // How much of a book is kept, as read by a job.
-  struct Offline {
-    int keptChapters = 0;
-    bool wholeKept = false;
-    ChapterCheckState check;
-  };
-
   // Where the latest new-chapter run is.
   enum class CheckRun { kNone, kRunning, kFinished };
 
-  void ShowEntries(std::vector<Entry> entries);
+  void ShowRows(std::vector<ShelfRow> rows);
   // The line under the table: how many books, and how the latest check went.
   void ShowState();
-  void ShowCheck(const BookKey& key, const ChapterCheckState& check);
+  // A book's row read again after its check.
+  void ShowCheck(ShelfRow row);
   void CheckBooks(bool force);
-  void FillRow(int row);
-  void SortEntries();
   void ShowLibraryMissing();
   void ShowTableMenu(const QPoint& at);
-  // Reads how much of the book is kept again, on a job, and shows it.
+  // Reads the book's row again (how much of it is kept), on a job, and
+  // shows it.
   void RecountOffline(const BookKey& key);
-  void ShowOffline(const BookKey& key, const Offline& offline);
-  // The selected row's entry, or null.
-  const Entry* SelectedEntry() const;
+  // The same, naming the book's site after its title or not.
+  void ReadRowAgain(const BookKey& key, bool nameSite);
+  // The selected row's book, or null.
+  const ShelfRow* SelectedRow() const;
 
   std::unique_ptr<Ui::ShelfWindow> ui_;
-  std::vector<Entry> entries_;      // in table order
-  std::set<GbkText> sharedTitles_;  // titles of more than one book: their site is shown
-  ShelfSort sort_ = ShelfSort::kLastRead;
+  ShelfModel* model_;      // the rows in the library's order
+  ShelfSortProxy* proxy_;  // the rows in the table's order
   JobHandle readJob_;
   JobHandle checkJob_;
   int checkGeneration_ = 0;

@@ -1,4 +1,4 @@
-#include "library/new_chapter_check.h"
+#include "shelf/new_chapter_check.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "library/shelf_json.h"
+#include "shelf/shelf_json.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "library/shelf_books.h"
+#include "shelf/shelf_books.h"
 
 #include "library/site_identity.h"
 

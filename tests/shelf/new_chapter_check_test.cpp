@@ -7,9 +7,9 @@
 
 #include "base/job.h"
 #include "library/chapter_lists.h"
-#include "library/new_chapter_check.h"
-#include "library_test_env.h"
+#include "library/library_test_env.h"
 #include "sample_site.h"
+#include "shelf/new_chapter_check.h"
 
 using namespace sample_site;
 

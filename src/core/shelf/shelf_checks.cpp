@@ -1,4 +1,4 @@
-#include "library/shelf_checks.h"
+#include "shelf/shelf_checks.h"
 
 #include <chrono>
 #include <mutex>

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "library/new_chapter_check.h"
-#include "library/shelf_books.h"
+#include "shelf/new_chapter_check.h"
+#include "shelf/shelf_books.h"
 
 // The book's information page on the site's current address (SiteAddress):
 // <site>/book/<id>.html, as the main window opens a book.

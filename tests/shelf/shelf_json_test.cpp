@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/charset.h"
+#include "library/library_test_env.h"
 #include "library/reading_progress.h"
-#include "library/shelf_books.h"
-#include "library/shelf_json.h"
-#include "library_test_env.h"
+#include "shelf/shelf_books.h"
+#include "shelf/shelf_json.h"
 
 namespace {
 
