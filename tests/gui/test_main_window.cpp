@@ -754,7 +754,7 @@ class TestMainWindow : public QObject {
   void cellsShowTheCharactersOfReferencesAndNoMarkup() {
     // A category page whose first row names its title with references and
     // has no link to a latest chapter.
-    QFile fixture(QStringLiteral(TAVELIN_TEST_DATA_DIR) + "/pages/category.html");
+    QFile fixture(QStringLiteral(TAVELIN_TEST_DATA_DIR) + "/pages/category_page/category.html");
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     std::string page = fixture.readAll().toStdString();
     const std::string title = Utf8ToGbk("斗破苍穹");
