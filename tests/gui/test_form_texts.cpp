@@ -25,13 +25,9 @@
 #include "form_seam.h"
 #include "gui/kit/app_font.h"
 #include "site_facts.h"
-#include "site_fixture.h"
+#include "window_test_kit.h"
 
 namespace {
-
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
 
 // The width a plain-text label needs for its text: the text itself plus the
 // label's frame, margins and indent.
@@ -175,9 +171,7 @@ class TestFormTexts : public QObject {
       }
       window = std::move(main);
     } else if (form == "ReaderWindow") {
-      Shared().CurrentBookId.Set(std::to_string(sample_site::kLongBookId));
-      Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + "/book/" +
-                                  std::to_string(sample_site::kLongBookId) + ".html");
+      SetCurrentBook(sample_site::kLongBookId);
       window = std::make_unique<ReaderWindow>();
       root = window.get();
     } else if (form == "RegisterWindow") {

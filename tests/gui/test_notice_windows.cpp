@@ -16,13 +16,9 @@
 #include "notices/notice_files.h"
 #include "notices/ticker_lists.h"
 #include "site_facts.h"
-#include "site_fixture.h"
+#include "window_test_kit.h"
 
 namespace {
-
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
 
 // Whether `text` is one of the ticker's texts on the notice server.
 bool IsTickerText(TickerKind kind, const QString& text) {
