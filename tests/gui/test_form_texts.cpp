@@ -185,7 +185,7 @@ class TestFormTexts : public QObject {
     QVERIFY(CaptionedControls(*root) > 0);
     const QStringList overflows = Overflows(form, *root, leftOut);
     if (auto* reader = qobject_cast<ReaderWindow*>(window.get()))
-      QVERIFY(WaitFor([&] { return reader->TrackedJob().Finished(); }));
+      QVERIFY(WaitForJob(reader->TrackedJob()));
     QVERIFY2(overflows.isEmpty(), qPrintable(U("\n") + overflows.join(U("\n"))));
   }
 };

@@ -40,7 +40,7 @@ class TestNoticeWindows : public QObject {
   std::unique_ptr<ReaderWindow> OpenReader() {
     SetCurrentBook(sample_site::kLongBookId);
     auto reader = std::make_unique<ReaderWindow>();
-    [&] { QVERIFY(WaitFor([&] { return reader->TrackedJob().Finished(); })); }();
+    [&] { QVERIFY(WaitForJob(reader->TrackedJob())); }();
     return reader;
   }
 

@@ -144,7 +144,7 @@ class TestOfflineReading : public QObject {
     QVERIFY(ReadChapter(w, 1));
     const QString title = FormOf(w).ChapterListBox->item(1)->text();
     const int number = FormOf(w).ChapterListBox->item(1)->data(Qt::UserRole).toInt();
-    QVERIFY(WaitFor([&] { return w.ChapterJob().Finished(); }));
+    QVERIFY(WaitForJob(w.ChapterJob()));
     const std::optional<KeptChapter> kept =
         FindKeptChapter(*ProgramLibrary(), Key(kLongBookId), std::to_string(number));
     QVERIFY(kept.has_value());
@@ -173,7 +173,7 @@ class TestOfflineReading : public QObject {
         ReadingPage(kept->text, Shared().ReadingAssetBaseUrl.Get(), Shared().NoticeBaseUrl.Get()));
     QCOMPARE(f.ReadingView->title(), title);
     // The failed check in the background changed nothing.
-    QVERIFY(WaitFor([&] { return again.ChapterJob().Finished(); }, 30000));
+    QVERIFY(WaitForJob(again.ChapterJob()));
     QCOMPARE(FindKeptChapter(*ProgramLibrary(), Key(kLongBookId), std::to_string(number))->text,
              kept->text);
     auto* chapterState = again.findChild<LoadStateBar*>("ChapterLoadState");
@@ -188,7 +188,7 @@ class TestOfflineReading : public QObject {
     ReaderWindow& w = Open(kLongBookId);
     QVERIFY(WaitFor([&] { return ListTitled(w, "章节列表(下载完成,双击章节阅读)"); }, 30000));
     QVERIFY(ReadChapter(w, 1));
-    QVERIFY(WaitFor([&] { return w.ChapterJob().Finished(); }, 30000));
+    QVERIFY(WaitForJob(w.ChapterJob()));
     Close();
 
     fixture_->site().Stop();
@@ -235,7 +235,7 @@ class TestOfflineReading : public QObject {
         [&] { return f.ChapterView->url() == QUrl::fromLocalFile(ReadingPagePath(failedNumber)); },
         30000));
     QCOMPARE(list->currentRow(), 2);
-    QVERIFY(WaitFor([&] { return again.ChapterJob().Finished(); }, 30000));
+    QVERIFY(WaitForJob(again.ChapterJob()));
     QVERIFY(chapterState->isHidden());
     // Without the bar, the page has its whole place again.
     QCOMPARE(f.ChapterView->pos(), QPoint(8, 16));
@@ -334,7 +334,7 @@ class TestOfflineReading : public QObject {
     QVERIFY(WaitFor([&] { return ListTitled(w, "章节列表(下载完成,双击章节阅读)"); }));
     const int rows = FormOf(w).ChapterListBox->count();
     QVERIFY(ReadChapter(w, 0));
-    QVERIFY(WaitFor([&] { return w.ChapterJob().Finished(); }));
+    QVERIFY(WaitForJob(w.ChapterJob()));
 
     // Export with one chapter kept: the file has it, the box counts the rest.
     const QString txt = fixture_->HomeDir() + "/book.txt";

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "base/job.h"
 #include "base/shared_state.h"
 #include "form_seam.h"
 #include "gui/reader/reader_window.h"
@@ -33,6 +34,10 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     QTest::qSleep(2);
   }
   return true;
+}
+
+bool WaitForJob(const JobHandle& job, int timeoutMs) {
+  return WaitFor([&] { return job.Finished(); }, timeoutMs);
 }
 
 QVariant RunScript(QWebEngineView* view, const QString& script) {

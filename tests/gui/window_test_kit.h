@@ -21,6 +21,7 @@
 
 #include "site_fixture.h"
 
+class JobHandle;
 class QLabel;
 class QWebEngineView;
 class ReaderWindow;
@@ -33,6 +34,10 @@ QString U(std::string_view utf8);
 // The default is generous: a loaded machine under a sanitizer is slow, and a
 // wait that succeeds ends as soon as its condition holds.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000);
+
+// Waits for the job to finish, processing the window's events meanwhile (a
+// job's results reach the window through them).
+bool WaitForJob(const JobHandle& job, int timeoutMs = 30000);
 
 // Runs `script` in the view's page and waits for its result.
 QVariant RunScript(QWebEngineView* view, const QString& script);
