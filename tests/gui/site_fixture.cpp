@@ -1,11 +1,7 @@
 #include "site_fixture.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QLabel>
-#include <QTest>
-#include <QTextDocument>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -85,24 +81,4 @@ void SiteFixture::UseDeadSite() {
   const std::string dead = "http://127.0.0.1:" + std::to_string(port);
   Shared().SiteBaseUrl.Set(dead);
   Shared().NoticeBaseUrl.Set(dead);
-}
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QTest::qSleep(2);
-  }
-  return true;
-}
-
-bool ShowsPlainText(const QLabel& label) {
-  return label.textFormat() == Qt::PlainText ||
-         (label.textFormat() == Qt::AutoText && !Qt::mightBeRichText(label.text()));
-}
-
-void SetCurrentBook(int id) {
-  Shared().CurrentBookId.Set(std::to_string(id));
-  Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + sample_site::BookInfoPath(id));
 }

@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <memory>
 
 #include "recording_seam.h"
@@ -41,18 +40,3 @@ class SiteFixture final {
   std::unique_ptr<sample_site::SampleSite> site_;
   std::shared_ptr<RecordingSeam> seam_;
 };
-
-class QLabel;
-
-// Whether the label shows its text as it is: plain text, or automatic
-// detection that finds no markup in it.
-bool ShowsPlainText(const QLabel& label);
-
-// Processes events until `done` holds or `timeoutMs` passes; returns `done()`.
-// The default is generous: a loaded machine under a sanitizer is slow, and a
-// wait that succeeds ends as soon as its condition holds.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000);
-
-// Makes book `id` of the site the current book (CurrentBookId and its
-// information page as CurrentBookUrl), as choosing it in the main window does.
-void SetCurrentBook(int id);

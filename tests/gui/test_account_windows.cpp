@@ -22,18 +22,10 @@
 #include "net/cookie_store.h"
 #include "sample_site.h"
 #include "site_facts.h"
-#include "site_fixture.h"
 #include "store/known_folders.h"
+#include "window_test_kit.h"
 
 namespace {
-
-QString U(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), int(utf8.size()));
-}
-
-void Release(QWidget* label) {
-  QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(4, 4));
-}
 
 // Which of the three panels sharing one place is seen.
 enum class Place { kBookmarks, kLogin, kMember };
@@ -75,7 +67,7 @@ std::vector<sample_site::LoggedRequest> RequestsTo(SiteFixture& fixture, std::st
 std::vector<RecordingSeam::Message> AccountMessages(SiteFixture& fixture) {
   std::vector<RecordingSeam::Message> found;
   for (const RecordingSeam::Message& message : fixture.seam().Messages())
-    if (message.title == QString::fromUtf8("提示")) found.push_back(message);
+    if (message.title == U("提示")) found.push_back(message);
   return found;
 }
 

@@ -28,14 +28,10 @@
 #include "gui/main/main_window.h"
 #include "library/library_store.h"
 #include "notices/about_texts.h"
-#include "site_fixture.h"
 #include "store/known_folders.h"
+#include "window_test_kit.h"
 
 namespace {
-
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
 
 constexpr const char* kReaderVariables[] = {"TAVELIN_SITE_URL", "TAVELIN_NOTICE_URL",
                                             "TAVELIN_ASSET_URL"};

@@ -25,13 +25,9 @@
 #include "form_seam.h"
 #include "gui/kit/app_font.h"
 #include "site_facts.h"
-#include "site_fixture.h"
+#include "window_test_kit.h"
 
 namespace {
-
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
 
 // The width a plain-text label needs for its text: the text itself plus the
 // label's frame, margins and indent.
@@ -175,10 +171,8 @@ class TestFormTexts : public QObject {
       }
       window = std::move(main);
     } else if (form == "ReaderWindow") {
-      Shared().CurrentBookId.Set(std::to_string(sample_site::kLongBookId));
-      Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + "/book/" +
-                                  std::to_string(sample_site::kLongBookId) + ".html");
-      window = std::make_unique<ReaderWindow>(CurrentReaderBook());
+      SetCurrentBook(sample_site::kLongBookId);
+      window = std::make_unique<ReaderWindow>();
       root = window.get();
     } else if (form == "RegisterWindow") {
       // No panels to show: the dialog is only measured, never submitted.
@@ -191,7 +185,7 @@ class TestFormTexts : public QObject {
     QVERIFY(CaptionedControls(*root) > 0);
     const QStringList overflows = Overflows(form, *root, leftOut);
     if (auto* reader = qobject_cast<ReaderWindow*>(window.get()))
-      QVERIFY(WaitFor([&] { return reader->TrackedJob().Finished(); }));
+      QVERIFY(WaitForJob(reader->TrackedJob()));
     QVERIFY2(overflows.isEmpty(), qPrintable(U("\n") + overflows.join(U("\n"))));
   }
 };

@@ -31,8 +31,8 @@
 #include "library/library_store.h"
 #include "sample_site.h"
 #include "site_facts.h"
-#include "site_fixture.h"
 #include "site_paths.h"
+#include "window_test_kit.h"
 
 namespace {
 
@@ -151,8 +151,7 @@ class TestHighResolution : public QObject {
     QVERIFY(OpenProgramLibrary().store);
   }
   void cleanupTestCase() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) widget->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CloseTopLevels();
     QTest::qWait(50);
     fixture_.reset();
   }
@@ -182,10 +181,7 @@ class TestHighResolution : public QObject {
   }
 
   void theReader() {
-    Shared().CurrentBookId.Set(std::to_string(sample_site::kLongBookId));
-    Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() +
-                                sample_site::BookInfoPath(sample_site::kLongBookId));
-    QPointer<ReaderWindow> w = new ReaderWindow(CurrentReaderBook());
+    QPointer<ReaderWindow> w = OpenReader(sample_site::kLongBookId);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QVERIFY(WaitFor([&] { return FormOf(*w).ChapterListBox->count() > 3; }));
@@ -215,10 +211,7 @@ class TestHighResolution : public QObject {
     QVERIFY(WaitFor([&] { return FormOf(main).BookListView->topLevelItemCount() > 0; }));
     QTest::qWait(500);
     QVERIFY(main.grab().save(folder + "/main-window-scale2.png"));
-    Shared().CurrentBookId.Set(std::to_string(sample_site::kLongBookId));
-    Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() +
-                                sample_site::BookInfoPath(sample_site::kLongBookId));
-    QPointer<ReaderWindow> reader = new ReaderWindow(CurrentReaderBook());
+    QPointer<ReaderWindow> reader = OpenReader(sample_site::kLongBookId);
     reader->show();
     QVERIFY(WaitFor([&] { return FormOf(*reader).ChapterListBox->count() > 3; }));
     QTest::qWait(1500);

@@ -18,8 +18,8 @@
 #include "gui/reader/reader_window.h"
 #include "scrape/reading_page.h"
 #include "site_facts.h"
-#include "site_fixture.h"
 #include "store/known_folders.h"
+#include "window_test_kit.h"
 
 class TestInstalledFiles : public QObject {
   Q_OBJECT
@@ -42,10 +42,7 @@ class TestInstalledFiles : public QObject {
 
     auto* main = new MainWindow;
     main->show();
-    Shared().CurrentBookId.Set(std::to_string(sample_site::kShortIntroBookId));
-    Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + "/book/" +
-                                std::to_string(sample_site::kShortIntroBookId) + ".html");
-    auto* reader = new ReaderWindow(CurrentReaderBook(), main);
+    auto* reader = OpenReader(sample_site::kShortIntroBookId, main);
     QListWidget* chapters = FormOf(*reader).ChapterListBox;
     QVERIFY(QTest::qWaitFor(
         [&] { return chapters->count() > 0 && reader->TrackedJob().Finished(); }, 20000));

@@ -31,14 +31,10 @@
 #include "notices/update_check.h"
 #include "sample_site.h"
 #include "site_facts.h"
-#include "site_fixture.h"
 #include "test_paths.h"
+#include "window_test_kit.h"
 
 namespace {
-
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
 
 bool Idle(MainWindow& w) {
   return FormOf(w).SearchButton->isEnabled() && FormOf(w).LoadingPanel->isHidden();
@@ -62,10 +58,6 @@ const ListLabel& LabelFor(const char* path) {
     if (std::string_view(label.path) == path) return label;
   }
   return MainWindow::ListLabels().front();
-}
-
-void Release(QWidget* label) {
-  QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(4, 4));
 }
 
 const ListLabel& LabelNamed(MainWindow& w, const char* caption) {
@@ -336,8 +328,7 @@ class TestMainWindow : public QObject {
 
     // A title that matches one book: its information page, one row, no counter.
     fixture_->ClearRequestLog();
-    FormOf(w).KeywordEdit->setText(
-        QString::fromUtf8(sample_site::kTitleKeyword.data(), sample_site::kTitleKeyword.size()));
+    FormOf(w).KeywordEdit->setText(U(sample_site::kTitleKeyword));
     FormOf(w).TitleRadio->setChecked(true);
     QTest::mouseClick(FormOf(w).SearchButton, Qt::LeftButton);
     QVERIFY(WaitIdle(w));
@@ -348,15 +339,14 @@ class TestMainWindow : public QObject {
     QCOMPARE(Rows(w), 1);
     QCOMPARE(FormOf(w).BookIdListView->topLevelItem(0)->text(0),
              QString::number(sample_site::kTitleKeywordBookId));
-    QVERIFY(FormOf(w).BookListView->topLevelItem(0)->text(0).contains(
-        QString::fromUtf8(sample_site::kTitleKeyword.data(), sample_site::kTitleKeyword.size())));
+    QVERIFY(
+        FormOf(w).BookListView->topLevelItem(0)->text(0).contains(U(sample_site::kTitleKeyword)));
     QCOMPARE(FormOf(w).PageCounterLabel->text(), QString());
 
     // An author search with many results: a result list with its counter.
     fixture_->ClearRequestLog();
     FormOf(w).AuthorRadio->setChecked(true);
-    FormOf(w).KeywordEdit->setText(
-        QString::fromUtf8(sample_site::kAuthorKeyword.data(), sample_site::kAuthorKeyword.size()));
+    FormOf(w).KeywordEdit->setText(U(sample_site::kAuthorKeyword));
     QTest::mouseClick(FormOf(w).SearchButton, Qt::LeftButton);
     QVERIFY(WaitIdle(w));
     QVERIFY(ListRequests().value(0).startsWith(
@@ -379,8 +369,7 @@ class TestMainWindow : public QObject {
 
     // A search by title with many results fills the list and its counter.
     FormOf(w).TitleRadio->setChecked(true);
-    FormOf(w).KeywordEdit->setText(QString::fromUtf8(sample_site::kCommonTitleKeyword.data(),
-                                                     sample_site::kCommonTitleKeyword.size()));
+    FormOf(w).KeywordEdit->setText(U(sample_site::kCommonTitleKeyword));
     QTest::mouseClick(FormOf(w).SearchButton, Qt::LeftButton);
     QVERIFY(WaitIdle(w));
     QVERIFY(Rows(w) > 1);
@@ -410,8 +399,7 @@ class TestMainWindow : public QObject {
     QVERIFY(WaitIdle(w));
     QCOMPARE(Shared().CurrentPage.load(), 2);
 
-    const QString keyword = QString::fromUtf8(sample_site::kCommonTitleKeyword.data(),
-                                              sample_site::kCommonTitleKeyword.size());
+    const QString keyword = U(sample_site::kCommonTitleKeyword);
     const GbkText key = FormEncode(Utf8ToGbk(std::string(sample_site::kCommonTitleKeyword)));
     const QString search = "/modules/article/search.php?searchtype=articlename&searchkey=" +
                            QString::fromLatin1(key.c_str());
@@ -562,8 +550,7 @@ class TestMainWindow : public QObject {
     Release(FormOf(w).NextPageLabel);  // the ranking list on page 2
     QVERIFY(WaitIdle(w));
     FormOf(w).TitleRadio->setChecked(true);
-    FormOf(w).KeywordEdit->setText(
-        QString::fromUtf8(sample_site::kTitleKeyword.data(), sample_site::kTitleKeyword.size()));
+    FormOf(w).KeywordEdit->setText(U(sample_site::kTitleKeyword));
     QTest::mouseClick(FormOf(w).SearchButton, Qt::LeftButton);
     QVERIFY(WaitIdle(w));
     QCOMPARE(Rows(w), 1);
@@ -754,7 +741,7 @@ class TestMainWindow : public QObject {
   void cellsShowTheCharactersOfReferencesAndNoMarkup() {
     // A category page whose first row names its title with references and
     // has no link to a latest chapter.
-    QFile fixture(QStringLiteral(TAVELIN_TEST_DATA_DIR) + "/pages/category.html");
+    QFile fixture(QStringLiteral(TAVELIN_TEST_DATA_DIR) + "/pages/category_page/category.html");
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     std::string page = fixture.readAll().toStdString();
     const std::string title = Utf8ToGbk("斗破苍穹");

@@ -16,13 +16,9 @@
 #include "notices/notice_files.h"
 #include "notices/ticker_lists.h"
 #include "site_facts.h"
-#include "site_fixture.h"
+#include "window_test_kit.h"
 
 namespace {
-
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
 
 // Whether `text` is one of the ticker's texts on the notice server.
 bool IsTickerText(TickerKind kind, const QString& text) {
@@ -43,8 +39,8 @@ class TestNoticeWindows : public QObject {
 
   std::unique_ptr<ReaderWindow> OpenReader() {
     SetCurrentBook(sample_site::kLongBookId);
-    auto reader = std::make_unique<ReaderWindow>(CurrentReaderBook());
-    [&] { QVERIFY(WaitFor([&] { return reader->TrackedJob().Finished(); })); }();
+    auto reader = std::make_unique<ReaderWindow>();
+    [&] { QVERIFY(WaitForJob(reader->TrackedJob())); }();
     return reader;
   }
 

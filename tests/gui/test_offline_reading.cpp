@@ -38,25 +38,13 @@
 #include "scrape/reading_page.h"
 #include "shelf/shelf_books.h"
 #include "site_facts.h"
-#include "site_fixture.h"
 #include "site_paths.h"
 #include "store/known_folders.h"
+#include "window_test_kit.h"
 
 namespace {
 
 using sample_site::kLongBookId;
-
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-
-BookKey KeyOf(int id) {
-  return {Shared().SiteBaseUrl.Get(), std::to_string(id)};
-}
-
-QString ReadingPagePath(int chapterNumber) {
-  return QString::fromStdString(ChapterCacheDir() + "/" + ReadingPageFileName(chapterNumber));
-}
 
 // `rect` of `widget` in its window's coordinates.
 QRect InWindow(const QWidget& widget, const QRect& rect) {
@@ -97,18 +85,6 @@ QString Hidden(const LoadStateBar& bar, const std::vector<std::pair<const char*,
   return hidden;
 }
 
-void MoveOver(QWidget* widget, const QPoint& pos) {
-  QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
-                   Qt::NoModifier);
-  QCoreApplication::sendEvent(widget, &move);
-}
-
-BookDownloadWindow* DownloadWindow() {
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* window = qobject_cast<BookDownloadWindow*>(widget)) return window;
-  return nullptr;
-}
-
 }  // namespace
 
 class TestOfflineReading : public QObject {
@@ -119,8 +95,7 @@ class TestOfflineReading : public QObject {
   QPointer<ReaderWindow> reader_;
 
   ReaderWindow& Open(int id) {
-    SetCurrentBook(id);
-    reader_ = new ReaderWindow(CurrentReaderBook());
+    reader_ = OpenReader(id);
     return *reader_;
   }
   void Close() {
@@ -152,7 +127,7 @@ class TestOfflineReading : public QObject {
   }
   void cleanup() {
     Close();
-    if (BookDownloadWindow* window = DownloadWindow()) {
+    if (BookDownloadWindow* window = FindTopLevel<BookDownloadWindow>()) {
       WaitFor([&] { return !window->Running(); }, 30000);
       window->close();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -169,12 +144,12 @@ class TestOfflineReading : public QObject {
     QVERIFY(ReadChapter(w, 1));
     const QString title = FormOf(w).ChapterListBox->item(1)->text();
     const int number = FormOf(w).ChapterListBox->item(1)->data(Qt::UserRole).toInt();
-    QVERIFY(WaitFor([&] { return w.ChapterJob().Finished(); }));
+    QVERIFY(WaitForJob(w.ChapterJob()));
     const std::optional<KeptChapter> kept =
-        FindKeptChapter(*ProgramLibrary(), KeyOf(kLongBookId), std::to_string(number));
+        FindKeptChapter(*ProgramLibrary(), Key(kLongBookId), std::to_string(number));
     QVERIFY(kept.has_value());
     QCOMPARE(ToQt(kept->title), title);
-    QCOMPARE(StoredChapterList(*ProgramLibrary(), KeyOf(kLongBookId)).size(),
+    QCOMPARE(StoredChapterList(*ProgramLibrary(), Key(kLongBookId)).size(),
              static_cast<std::size_t>(rows));
     Close();
 
@@ -198,8 +173,8 @@ class TestOfflineReading : public QObject {
         ReadingPage(kept->text, Shared().ReadingAssetBaseUrl.Get(), Shared().NoticeBaseUrl.Get()));
     QCOMPARE(f.ReadingView->title(), title);
     // The failed check in the background changed nothing.
-    QVERIFY(WaitFor([&] { return again.ChapterJob().Finished(); }, 30000));
-    QCOMPARE(FindKeptChapter(*ProgramLibrary(), KeyOf(kLongBookId), std::to_string(number))->text,
+    QVERIFY(WaitForJob(again.ChapterJob()));
+    QCOMPARE(FindKeptChapter(*ProgramLibrary(), Key(kLongBookId), std::to_string(number))->text,
              kept->text);
     auto* chapterState = again.findChild<LoadStateBar*>("ChapterLoadState");
     QVERIFY(chapterState && !chapterState->isVisible());
@@ -213,7 +188,7 @@ class TestOfflineReading : public QObject {
     ReaderWindow& w = Open(kLongBookId);
     QVERIFY(WaitFor([&] { return ListTitled(w, "章节列表(下载完成,双击章节阅读)"); }, 30000));
     QVERIFY(ReadChapter(w, 1));
-    QVERIFY(WaitFor([&] { return w.ChapterJob().Finished(); }, 30000));
+    QVERIFY(WaitForJob(w.ChapterJob()));
     Close();
 
     fixture_->site().Stop();
@@ -253,14 +228,14 @@ class TestOfflineReading : public QObject {
              QString());
 
     // Kept meanwhile (as a download of the book would keep it): one click.
-    QVERIFY(KeepChapter(*ProgramLibrary(), KeyOf(kLongBookId), std::to_string(failedNumber),
+    QVERIFY(KeepChapter(*ProgramLibrary(), Key(kLongBookId), std::to_string(failedNumber),
                         FromQt(failedTitle), FromQt(U("第二章的文字"))));
     QTest::mouseClick(chapterState->RetryButton(), Qt::LeftButton);
     QVERIFY(WaitFor(
         [&] { return f.ChapterView->url() == QUrl::fromLocalFile(ReadingPagePath(failedNumber)); },
         30000));
     QCOMPARE(list->currentRow(), 2);
-    QVERIFY(WaitFor([&] { return again.ChapterJob().Finished(); }, 30000));
+    QVERIFY(WaitForJob(again.ChapterJob()));
     QVERIFY(chapterState->isHidden());
     // Without the bar, the page has its whole place again.
     QCOMPARE(f.ChapterView->pos(), QPoint(8, 16));
@@ -306,15 +281,14 @@ class TestOfflineReading : public QObject {
     for (int row : {3, 0}) {
       QVERIFY(ReadChapter(w, row));
       QVERIFY(WaitFor([&] {
-        const std::optional<ReadingProgress> p =
-            LoadProgress(*ProgramLibrary(), KeyOf(kLongBookId));
+        const std::optional<ReadingProgress> p = LoadProgress(*ProgramLibrary(), Key(kLongBookId));
         return w.ChapterJob().Finished() && p && p->chapterIndex == row;
       }));
     }
     const QString title = FormOf(w).ChapterListBox->item(3)->text();
     const int number = FormOf(w).ChapterListBox->item(3)->data(Qt::UserRole).toInt();
     Close();
-    const std::int64_t readBefore = FindBook(*ProgramLibrary(), KeyOf(kLongBookId))->lastReadAt;
+    const std::int64_t readBefore = FindBook(*ProgramLibrary(), Key(kLongBookId))->lastReadAt;
 
     fixture_->site().Stop();
     ProgramLibrary()->SetClock([] { return std::int64_t{4'000'000'000}; });
@@ -330,13 +304,13 @@ class TestOfflineReading : public QObject {
     // A kept chapter read offline is recorded as a fetched one is.
     QVERIFY(ReadChapter(again, 3));
     QVERIFY(WaitFor([&] {
-      const std::optional<ReadingProgress> p = LoadProgress(*ProgramLibrary(), KeyOf(kLongBookId));
+      const std::optional<ReadingProgress> p = LoadProgress(*ProgramLibrary(), Key(kLongBookId));
       return p && p->chapterIndex == 3;
     }));
-    const ReadingProgress progress = *LoadProgress(*ProgramLibrary(), KeyOf(kLongBookId));
+    const ReadingProgress progress = *LoadProgress(*ProgramLibrary(), Key(kLongBookId));
     QCOMPARE(progress.chapterId, std::to_string(number));
     QCOMPARE(ToQt(progress.chapterTitle), title);
-    const std::optional<BookRecord> book = FindBook(*ProgramLibrary(), KeyOf(kLongBookId));
+    const std::optional<BookRecord> book = FindBook(*ProgramLibrary(), Key(kLongBookId));
     QVERIFY(book && book->onShelf);
     QVERIFY(book->lastReadAt > readBefore);
     QCOMPARE(book->lastReadAt, std::int64_t{4'000'000'000});
@@ -360,7 +334,7 @@ class TestOfflineReading : public QObject {
     QVERIFY(WaitFor([&] { return ListTitled(w, "章节列表(下载完成,双击章节阅读)"); }));
     const int rows = FormOf(w).ChapterListBox->count();
     QVERIFY(ReadChapter(w, 0));
-    QVERIFY(WaitFor([&] { return w.ChapterJob().Finished(); }));
+    QVERIFY(WaitForJob(w.ChapterJob()));
 
     // Export with one chapter kept: the file has it, the box counts the rest.
     const QString txt = fixture_->HomeDir() + "/book.txt";
@@ -378,7 +352,7 @@ class TestOfflineReading : public QObject {
     slow.delay = std::chrono::milliseconds(300);
     fixture_->site().SetMisbehaviour("/html/*", slow);
     w.ReaderMenu().findChild<QAction*>("DownloadBookAction")->trigger();
-    BookDownloadWindow* window = DownloadWindow();
+    BookDownloadWindow* window = FindTopLevel<BookDownloadWindow>();
     QVERIFY(window != nullptr);
     QProgressBar* bar = window->findChild<QProgressBar*>("DownloadProgressBar");
     QLabel* state = window->findChild<QLabel*>("StateLabel");
@@ -389,7 +363,7 @@ class TestOfflineReading : public QObject {
     QCOMPARE(bar->value(), rows);
     QCOMPARE(state->text(), U("全书下载完成：%1 章").arg(rows));
     QVERIFY(window->findChild<QListWidget*>("FailedList")->isHidden());
-    QVERIFY(WholeListKept(*ProgramLibrary(), KeyOf(kLongBookId)));
+    QVERIFY(WholeListKept(*ProgramLibrary(), Key(kLongBookId)));
     // The reader's list marks every chapter kept now.
     QListWidget* list = FormOf(w).ChapterListBox;
     QVERIFY(WaitFor(
@@ -418,7 +392,7 @@ class TestOfflineReading : public QObject {
     const int rows = FormOf(w).ChapterListBox->count();
     Close();
     DownloadRecord record;
-    record.key = KeyOf(kLongBookId);
+    record.key = Key(kLongBookId);
     record.state = DownloadState::kRunning;
     record.total = rows;
     QVERIFY(SaveDownload(*ProgramLibrary(), record));
@@ -426,12 +400,12 @@ class TestOfflineReading : public QObject {
 
     QPointer<MainWindow> main = new MainWindow;
     ResumeDownloadsOnceLibraryOpens(main);
-    QVERIFY(WaitFor([] { return DownloadWindow() != nullptr; }, 30000));
-    BookDownloadWindow* window = DownloadWindow();
+    QVERIFY(WaitFor([] { return FindTopLevel<BookDownloadWindow>() != nullptr; }, 30000));
+    BookDownloadWindow* window = FindTopLevel<BookDownloadWindow>();
     QVERIFY(WaitFor([&] { return !window->Running(); }, 60000));
     QCOMPARE(window->findChild<QProgressBar*>("DownloadProgressBar")->value(), rows);
-    QVERIFY(WholeListKept(*ProgramLibrary(), KeyOf(kLongBookId)));
-    QCOMPARE(FindDownload(*ProgramLibrary(), KeyOf(kLongBookId))->state, DownloadState::kDone);
+    QVERIFY(WholeListKept(*ProgramLibrary(), Key(kLongBookId)));
+    QCOMPARE(FindDownload(*ProgramLibrary(), Key(kLongBookId))->state, DownloadState::kDone);
     delete main;
   }
 
@@ -447,7 +421,7 @@ class TestOfflineReading : public QObject {
     const std::string chapterPath = sample_site::ChapterPath(kLongBookId, number);
     fixture_->site().SetMisbehaviour(chapterPath, failing);
     w.ReaderMenu().findChild<QAction*>("DownloadBookAction")->trigger();
-    BookDownloadWindow* window = DownloadWindow();
+    BookDownloadWindow* window = FindTopLevel<BookDownloadWindow>();
     QVERIFY(window != nullptr);
     QVERIFY(WaitFor([&] { return !window->Running(); }, 60000));
     QCOMPARE(window->findChild<QProgressBar*>("DownloadProgressBar")->value(), rows - 1);

@@ -20,12 +20,9 @@
 
 #include "app/app_setup.h"
 #include "gui/kit/qt_translations.h"
+#include "window_test_kit.h"
 
 namespace {
-
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
 
 QString OkText() {
   QDialogButtonBox box(QDialogButtonBox::Ok);

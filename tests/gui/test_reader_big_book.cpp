@@ -21,8 +21,8 @@
 #include "gui/reader/reader_window.h"
 #include "sample_site.h"
 #include "site_facts.h"
-#include "site_fixture.h"
 #include "site_paths.h"
+#include "window_test_kit.h"
 
 namespace {
 
@@ -35,11 +35,6 @@ sample_site::SampleSiteOptions BigBookSite() {
   options.catalogue.books = 60;
   options.catalogue.chapters = kChapters;
   return options;
-}
-
-bool ListLoaded(ReaderWindow& w) {
-  return FormOf(w).ChapterPanel->title() == QString::fromUtf8("章节列表(下载完成,双击章节阅读)") &&
-         w.TrackedJob().Finished();
 }
 
 // Counts the native windows made for `window` while it lives.
@@ -94,8 +89,7 @@ class TestReaderBigBook : public QObject {
     slow.chunkBytes = 32 * 1024;
     fixture_->site().SetMisbehaviour(sample_site::ChapterListPath(kLongBookId), slow);
 
-    SetCurrentBook(kLongBookId);
-    reader_ = new ReaderWindow(CurrentReaderBook());
+    reader_ = OpenReader(kLongBookId);
     QListWidget* list = FormOf(*reader_).ChapterListBox;
     // A timer on the window thread: it fires between the batches, and each
     // time it scrolls to the newest row, as a reader watching the list would.
@@ -147,8 +141,7 @@ class TestReaderBigBook : public QObject {
     slow.chunkDelay = std::chrono::milliseconds(3);
     slow.chunkBytes = 32 * 1024;
     fixture_->site().SetMisbehaviour(sample_site::ChapterListPath(kLongBookId), slow);
-    SetCurrentBook(kLongBookId);
-    reader_ = new ReaderWindow(CurrentReaderBook());
+    reader_ = OpenReader(kLongBookId);
     QListWidget* list = FormOf(*reader_).ChapterListBox;
     QVERIFY(WaitFor([&] { return list->count() > 0; }, 60000));
     // The first load is overtaken in the middle of its batches.
@@ -162,8 +155,7 @@ class TestReaderBigBook : public QObject {
   }
 
   void theFirstChapterKeepsTheWindowAndTheViewsSurface() {
-    SetCurrentBook(kLongBookId);
-    reader_ = new ReaderWindow(CurrentReaderBook());
+    reader_ = OpenReader(kLongBookId);
     QVERIFY(WaitFor([&] { return ListLoaded(*reader_); }, 60000));
     auto& f = FormOf(*reader_);
     // The view draws through a child of its own, there before any chapter.
@@ -174,11 +166,11 @@ class TestReaderBigBook : public QObject {
     const WId id = reader_->winId();
     SurfaceCount surfaces(window);
 
-    QSignalSpy loaded(f.ChapterView, &QWebEngineView::loadFinished);
+    LoadWatch loaded(f.ChapterView);
     f.ChapterListBox->setCurrentRow(0);
     reader_->OpenSelectedChapter();
-    QVERIFY(WaitFor([&] { return loaded.count() > 0; }, 30000));
-    QVERIFY(loaded.first().first().toBool());
+    QVERIFY(loaded.Wait());
+    QVERIFY(loaded.FirstSucceeded());
     QCOMPARE(f.ChapterView->focusProxy(), surface.data());
     QCOMPARE(reader_->windowHandle(), window);
     QCOMPARE(reader_->winId(), id);

@@ -41,36 +41,15 @@
 #include "sample_site.h"
 #include "scrape/reading_page.h"
 #include "site_facts.h"
-#include "site_fixture.h"
 #include "site_paths.h"
 #include "store/known_folders.h"
+#include "window_test_kit.h"
 
 #include <sstream>
 
 namespace {
 
 using sample_site::kLongBookId;
-
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-QString Q(const GbkText& gbk) {
-  return ToQt(gbk);
-}
-
-bool ListLoaded(ReaderWindow& w) {
-  return FormOf(w).ChapterPanel->title() == U("章节列表(下载完成,双击章节阅读)") &&
-         w.TrackedJob().Finished();
-}
-
-QString ReadingPagePath(int chapterNumber) {
-  return QString::fromStdString(ChapterCacheDir() + "/" + ReadingPageFileName(chapterNumber));
-}
-
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A 1x1 GIF: Qt decodes GIF but cannot write it.
 const QByteArray kTinyGif = QByteArray::fromHex(
@@ -87,23 +66,6 @@ QByteArray Encoded(const char* format) {
 }
 
 // Runs `script` in the page of `view` and waits for its result.
-QVariant RunScript(QWebEngineView* view, const QString& script) {
-  QVariant result;
-  bool done = false;
-  view->page()->runJavaScript(script, [&](const QVariant& value) {
-    result = value;
-    done = true;
-  });
-  WaitFor([&] { return done; });
-  return result;
-}
-
-void MoveOver(QWidget* widget, const QPoint& pos) {
-  QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
-                   Qt::NoModifier);
-  QCoreApplication::sendEvent(widget, &move);
-}
-
 }  // namespace
 
 class TestReaderWindow : public QObject {
@@ -116,8 +78,7 @@ class TestReaderWindow : public QObject {
   const sample_site::Book& Book(int id) { return *fixture_->site().catalogue().FindBook(id); }
 
   ReaderWindow& Open(int id) {
-    SetCurrentBook(id);
-    reader_ = new ReaderWindow(CurrentReaderBook());
+    reader_ = OpenReader(id);
     return *reader_;
   }
 
@@ -146,9 +107,8 @@ class TestReaderWindow : public QObject {
 
   // Opens the chapter at `row` and waits until the view has loaded its page.
   bool ReadChapterLoaded(ReaderWindow& w, int row) {
-    QSignalSpy loaded(FormOf(w).ChapterView, &QWebEngineView::loadFinished);
-    return ReadChapter(w, row) && WaitFor([&] { return loaded.count() > 0; }) &&
-           FormOf(w).ReaderLoadingPanel->isHidden();
+    LoadWatch loaded(FormOf(w).ChapterView);
+    return ReadChapter(w, row) && loaded.Wait() && FormOf(w).ReaderLoadingPanel->isHidden();
   }
 
   bool WaitForChapter(ReaderWindow& w, int row) {
@@ -174,9 +134,9 @@ class TestReaderWindow : public QObject {
     QVERIFY(QDir(QString::fromStdString(ChapterCacheDir())).exists());
     QVERIFY(f.InfoView->isVisible());
     QVERIFY(!f.ReadingView->isVisible());
-    QCOMPARE(f.TitleValueLabel->text(), Q(book.title));
-    QCOMPARE(w.windowTitle(), U("您正在阅读：《") + Q(book.title) + U("》"));
-    QCOMPARE(f.AuthorValueLabel->text(), Q(book.author));
+    QCOMPARE(f.TitleValueLabel->text(), ToQt(book.title));
+    QCOMPARE(w.windowTitle(), U("您正在阅读：《") + ToQt(book.title) + U("》"));
+    QCOMPARE(f.AuthorValueLabel->text(), ToQt(book.author));
     for (QLabel* value :
          {f.CategoryValueLabel, f.LengthValueLabel, f.StateValueLabel, f.FirstPublishValueLabel,
           f.AuthorisationValueLabel, f.LastUpdateValueLabel, f.LatestChapterValueLabel})
@@ -198,14 +158,14 @@ class TestReaderWindow : public QObject {
     for (QPushButton* button : {f.PictureButton3, f.PictureButton4, f.PictureButton5})
       QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, 22));
     QCOMPARE(fixture_->seam().Urls(),
-             QStringList({Q(Shared().TxtDownloadUrl.Get()), Q(Shared().UdmDownloadUrl.Get()),
-                          Q(Shared().JarDownloadUrl.Get())}));
+             QStringList({ToQt(Shared().TxtDownloadUrl.Get()), ToQt(Shared().UdmDownloadUrl.Get()),
+                          ToQt(Shared().JarDownloadUrl.Get())}));
 
     // Every chapter, in page order, with its number.
     QCOMPARE(f.ChapterListBox->count(), book.chapterCount);
     for (int index : {0, 1, book.chapterCount - 1}) {
       const sample_site::Chapter chapter = fixture_->site().catalogue().ChapterAt(book, index);
-      QCOMPARE(f.ChapterListBox->item(index)->text(), Q(chapter.title));
+      QCOMPARE(f.ChapterListBox->item(index)->text(), ToQt(chapter.title));
       QCOMPARE(f.ChapterListBox->item(index)->data(Qt::UserRole).toInt(), chapter.number);
     }
     // A book without a bookmark leaves the recent-reading label empty.
@@ -261,7 +221,7 @@ class TestReaderWindow : public QObject {
     fixture_->site().SetMisbehaviour(sample_site::CoverPath(kLongBookId), cover);
     ReaderWindow& w = OpenLoaded(kLongBookId);
     QCOMPARE(FormOf(w).CoverBox->pixmap().isNull(), !shown);
-    QCOMPARE(FormOf(w).TitleValueLabel->text(), Q(Book(kLongBookId).title));
+    QCOMPARE(FormOf(w).TitleValueLabel->text(), ToQt(Book(kLongBookId).title));
   }
 
   void openingFromTheMainWindowsBookmarkList() {
@@ -278,7 +238,7 @@ class TestReaderWindow : public QObject {
     QVERIFY(reader_);
     QVERIFY(WaitFor([&] { return ListLoaded(*reader_); }));
     QCOMPARE(FormOf(*reader_).TitleValueLabel->text(),
-             Q(Book(sample_site::kShortIntroBookId).title));
+             ToQt(Book(sample_site::kShortIntroBookId).title));
     // A short introduction is appended as the page has it.
     QVERIFY(FormOf(*reader_).IntroEdit->toPlainText().size() > 10);
   }
@@ -341,7 +301,7 @@ class TestReaderWindow : public QObject {
     QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, link);
     QVERIFY(WaitFor([&] { return !fixture_->seam().Urls().isEmpty(); }, 30000));
     // The browser gets the address as the page resolved it (with its "/").
-    QCOMPARE(fixture_->seam().Urls(), QStringList({Q(Shared().NoticeBaseUrl.Get()) + "/"}));
+    QCOMPARE(fixture_->seam().Urls(), QStringList({ToQt(Shared().NoticeBaseUrl.Get()) + "/"}));
     QVERIFY(view->url().isLocalFile());
   }
 
@@ -359,7 +319,7 @@ class TestReaderWindow : public QObject {
     // A page in the cache cannot show another local file; the assets load.
     const QString secret = fixture_->HomeDir() + "/secret.png";
     QVERIFY(PanelPicture(PanelPictureKind::kPanelShown).save(secret, "PNG"));
-    const QString assets = QUrl(Q(Shared().ReadingAssetBaseUrl.Get())).toString();
+    const QString assets = QUrl(ToQt(Shared().ReadingAssetBaseUrl.Get())).toString();
     const QString probe = QString::fromStdString(ChapterCacheDir()) + "/probe.html";
     QFile file(probe);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -618,15 +578,15 @@ class TestReaderWindow : public QObject {
     // The four keys, in order, in section "0" of the book's file.
     const QString file = fixture_->HomeDir() + "/Documents/tvmarks/10001.ini";
     const QByteArray bytes = FileBytes(file);
-    const QString text = Q(bytes.toStdString());
+    const QString text = ToQt(bytes.toStdString());
     const GbkText chapterTitle = fixture_->site().catalogue().ChapterAt(book, 2).title;
     const QStringList lines = text.split("\r\n", Qt::SkipEmptyParts);
-    QCOMPARE(lines, QStringList({"[0]", U("书名=") + Q(book.title), U("章节名=") + Q(chapterTitle),
-                                 "ID=10001", U("章节数=2")}));
+    QCOMPARE(lines, QStringList({"[0]", U("书名=") + ToQt(book.title),
+                                 U("章节名=") + ToQt(chapterTitle), "ID=10001", U("章节数=2")}));
 
     // Reopened, the book shows the chapter and the label reopens it.
     ReaderWindow& again = OpenLoaded(kLongBookId);
-    QCOMPARE(FormOf(again).RecentReadingLabel->text(), Q(chapterTitle));
+    QCOMPARE(FormOf(again).RecentReadingLabel->text(), ToQt(chapterTitle));
     QTest::mouseRelease(FormOf(again).RecentReadingLabel, Qt::LeftButton, {}, QPoint(4, 4));
     QCOMPARE(FormOf(again).ChapterListBox->currentRow(), 2);
     QVERIFY(FormOf(again).ReadingView->isVisible());
@@ -651,7 +611,7 @@ class TestReaderWindow : public QObject {
     QMap<int, QString> items;
     for (int i = 0; i < list->count(); ++i)
       items.insert(list->item(i)->data(Qt::UserRole).toInt(), list->item(i)->text());
-    QCOMPARE(items.value(kLongBookId), Q(book.title));
+    QCOMPARE(items.value(kLongBookId), ToQt(book.title));
     QCOMPARE(items.value(777), U("别册"));
   }
 
@@ -675,7 +635,7 @@ class TestReaderWindow : public QObject {
     set->trigger();
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->data(Qt::UserRole).toInt(), kLongBookId);
-    QCOMPARE(list->item(0)->text(), Q(Book(kLongBookId).title));
+    QCOMPARE(list->item(0)->text(), ToQt(Book(kLongBookId).title));
     Close(reader);
   }
 
@@ -683,11 +643,10 @@ class TestReaderWindow : public QObject {
     // The first reader's book, then a second reader on another book.
     ReaderWindow& first = OpenLoaded(kLongBookId);
     QPointer<ReaderWindow> firstGuard(&first);
-    SetCurrentBook(sample_site::kShortIntroBookId);
-    QPointer<ReaderWindow> second = new ReaderWindow(CurrentReaderBook());
+    QPointer<ReaderWindow> second = OpenReader(sample_site::kShortIntroBookId);
     QVERIFY(WaitFor([&] { return ListLoaded(*second); }));
     QCOMPARE(FormOf(*second).TitleValueLabel->text(),
-             Q(Book(sample_site::kShortIntroBookId).title));
+             ToQt(Book(sample_site::kShortIntroBookId).title));
 
     // Reading and bookmarking in the first reader asks for and writes the
     // first reader's book only.
@@ -705,11 +664,11 @@ class TestReaderWindow : public QObject {
     QFile file(marks + QString::number(kLongBookId) + ".ini");
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString content = QString::fromStdString(GbkToUtf8(file.readAll().toStdString()));
-    QVERIFY(content.contains(U("书名=") + Q(Book(kLongBookId).title)));
+    QVERIFY(content.contains(U("书名=") + ToQt(Book(kLongBookId).title)));
     QVERIFY(content.contains("ID=" + QString::number(kLongBookId)));
 
     // The shared values follow the reader used last.
-    QCOMPARE(Q(Shared().CurrentBookId.Get()), QString::number(kLongBookId));
+    QCOMPARE(ToQt(Shared().CurrentBookId.Get()), QString::number(kLongBookId));
     Close(second);
   }
 
@@ -819,7 +778,8 @@ class TestReaderWindow : public QObject {
     fixture_->site().ClearMisbehaviour(bookPath);
     QTest::mouseClick(infoState->RetryButton(), Qt::LeftButton);
     QVERIFY(WaitFor([&] { return ListLoaded(other); }));
-    QCOMPARE(FormOf(other).TitleValueLabel->text(), Q(Book(sample_site::kShortIntroBookId).title));
+    QCOMPARE(FormOf(other).TitleValueLabel->text(),
+             ToQt(Book(sample_site::kShortIntroBookId).title));
     QVERIFY(infoState->isHidden());
   }
 
@@ -876,8 +836,7 @@ class TestReaderWindow : public QObject {
     QWidget main;
     main.show();
     const int before = HotKeyCallbackCount();
-    SetCurrentBook(kLongBookId);
-    reader_ = new ReaderWindow(CurrentReaderBook(), &main);
+    reader_ = OpenReader(kLongBookId, &main);
     QCOMPARE(HotKeyCallbackCount(), before + 1);
     QVERIFY(RunHotKeyCallback(before + 1));
     QVERIFY(!main.isVisible());
@@ -900,8 +859,7 @@ class TestReaderWindow : public QObject {
     MainWindow main;
     main.show();
     const int before = HotKeyCallbackCount();
-    SetCurrentBook(kLongBookId);
-    reader_ = new ReaderWindow(CurrentReaderBook(), &main);
+    reader_ = OpenReader(kLongBookId, &main);
     QCOMPARE(HotKeyCallbackCount(), before + 1);
     main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main));
@@ -937,8 +895,7 @@ class TestReaderWindow : public QObject {
     main.show();
     const int before = HotKeyCallbackCount();
     SetHotKeyEnabled(false);
-    SetCurrentBook(kLongBookId);
-    reader_ = new ReaderWindow(CurrentReaderBook(), &main);
+    reader_ = OpenReader(kLongBookId, &main);
     SetHotKeyEnabled(true);
     QCOMPARE(HotKeyCallbackCount(), before);
     reader_->activateWindow();
@@ -952,8 +909,7 @@ class TestReaderWindow : public QObject {
     QWidget main;
     main.show();
     SetHotKeyEnabled(true);
-    SetCurrentBook(kLongBookId);
-    reader_ = new ReaderWindow(CurrentReaderBook(), &main);
+    reader_ = OpenReader(kLongBookId, &main);
     QAction* off = reader_->ReaderMenu().findChild<QAction*>("BossKeyOffAction");
     QVERIFY(off && off->isEnabled());
     reader_->activateWindow();
@@ -994,8 +950,7 @@ class TestReaderWindow : public QObject {
     if (xdotool.isEmpty()) QSKIP("xdotool is not installed");
     QWidget main;
     main.show();
-    SetCurrentBook(kLongBookId);
-    reader_ = new ReaderWindow(CurrentReaderBook(), &main);
+    reader_ = OpenReader(kLongBookId, &main);
     QVERIFY(QTest::qWaitForWindowExposed(reader_));
     QCOMPARE(QProcess::execute(xdotool, {"key", "shift+z"}), 0);
     QVERIFY(WaitFor([&] { return !main.isVisible() && !reader_->isVisible(); }, 30000));
@@ -1005,7 +960,7 @@ class TestReaderWindow : public QObject {
 
   void readingPagesReachOnlyTheirFilesAndTheAssets() {
     const QString cache = QString::fromStdString(ChapterCacheDir());
-    const QString assets = QUrl(Q(Shared().ReadingAssetBaseUrl.Get())).toLocalFile();
+    const QString assets = QUrl(ToQt(Shared().ReadingAssetBaseUrl.Get())).toLocalFile();
     const struct {
       const char* what;
       QUrl url;

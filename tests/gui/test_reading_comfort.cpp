@@ -39,27 +39,13 @@
 #include "sample_site.h"
 #include "scrape/reading_page.h"
 #include "site_facts.h"
-#include "site_fixture.h"
 #include "store/known_folders.h"
+#include "reading_settings/reading_settings.h"
+#include "window_test_kit.h"
 
 namespace {
 
 using sample_site::kLongBookId;
-
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-
-QVariant RunScript(QWebEngineView* view, const QString& script) {
-  QVariant result;
-  bool done = false;
-  view->page()->runJavaScript(script, [&](const QVariant& value) {
-    result = value;
-    done = true;
-  });
-  WaitFor([&] { return done; });
-  return result;
-}
 
 QString Computed(QWebEngineView* view, const char* property) {
   return RunScript(view, QString("getComputedStyle(document.body).%1").arg(property)).toString();
@@ -76,11 +62,6 @@ double ScrollBottom(QWebEngineView* view) {
 // Where keys typed into the reading page arrive.
 QWidget* PageWidget(QWebEngineView* view) {
   return view->focusProxy() ? view->focusProxy() : view;
-}
-
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The contrast ratio of two colours as WCAG 2 defines it: from 1 (the same
@@ -136,8 +117,7 @@ class TestReadingComfort : public QObject {
   QPointer<ReaderWindow> reader_;
 
   ReaderWindow& OpenLoaded(int id) {
-    SetCurrentBook(id);
-    reader_ = new ReaderWindow(CurrentReaderBook());
+    reader_ = OpenReader(id);
     ReaderWindow& w = *reader_;
     [&] {
       QVERIFY(WaitFor(
@@ -167,10 +147,10 @@ class TestReadingComfort : public QObject {
 
   // Opens the chapter at `row` and waits until its page has loaded whole.
   bool Read(ReaderWindow& w, int row) {
-    QSignalSpy loaded(FormOf(w).ChapterView, &QWebEngineView::loadFinished);
+    LoadWatch loaded(FormOf(w).ChapterView);
     FormOf(w).ChapterListBox->setCurrentRow(row);
     w.OpenSelectedChapter();
-    return WaitFor([&] { return Shows(w, row) && loaded.count() > 0; }) && WaitFor([&] {
+    return WaitFor([&] { return Shows(w, row) && loaded.Finished() > 0; }) && WaitFor([&] {
              return RunScript(FormOf(w).ChapterView, "document.readyState") == QVariant("complete");
            });
   }
@@ -365,7 +345,7 @@ class TestReadingComfort : public QObject {
     // A load-state bar stands out in amber, dark on the dark window.
     auto* bar = w.findChild<LoadStateBar*>("ChapterLoadState");
     QVERIFY(bar);
-    bar->ShowFailure(QString::fromUtf8("站点无法连接"));
+    bar->ShowFailure(U("站点无法连接"));
     {
       QWidget* text = bar->findChild<QLabel*>("ChapterLoadStateText");
       QVERIFY(text && text->isVisible());

@@ -42,33 +42,13 @@
 #include "scrape/reading_page.h"
 #include "shelf/shelf_books.h"
 #include "site_facts.h"
-#include "site_fixture.h"
 #include "store/known_folders.h"
+#include "window_test_kit.h"
 
 namespace {
 
 using sample_site::kLongBookId;
 using sample_site::kShortIntroBookId;
-
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-
-bool ListLoaded(ReaderWindow& w) {
-  return FormOf(w).ChapterPanel->title() == U("章节列表(下载完成,双击章节阅读)") &&
-         w.TrackedJob().Finished();
-}
-
-QVariant RunScript(QWebEngineView* view, const QString& script) {
-  QVariant result;
-  bool done = false;
-  view->page()->runJavaScript(script, [&](const QVariant& value) {
-    result = value;
-    done = true;
-  });
-  WaitFor([&] { return done; });
-  return result;
-}
 
 // How far down the page the view is scrolled, as the page counts it.
 double PageFraction(QWebEngineView* view) {
@@ -156,8 +136,7 @@ class TestReadingProgress : public QObject {
   }
 
   ReaderWindow& OpenLoaded(int id) {
-    SetCurrentBook(id);
-    readers_.push_back(new ReaderWindow(CurrentReaderBook()));
+    readers_.push_back(OpenReader(id));
     ReaderWindow& w = *readers_.back();
     [&] { QVERIFY(WaitFor([&] { return ListLoaded(w); })); }();
     return w;
@@ -166,13 +145,12 @@ class TestReadingProgress : public QObject {
   // Opens the chapter at `row` as a double click does and waits for its page.
   bool ReadChapter(ReaderWindow& w, int row) {
     QListWidget* list = FormOf(w).ChapterListBox;
-    QSignalSpy loaded(FormOf(w).ChapterView, &QWebEngineView::loadFinished);
+    LoadWatch loaded(FormOf(w).ChapterView);
     list->setCurrentRow(row);
     w.OpenSelectedChapter();
     const int number = list->item(row)->data(Qt::UserRole).toInt();
-    const QUrl page = QUrl::fromLocalFile(
-        QString::fromStdString(ChapterCacheDir() + "/" + ReadingPageFileName(number)));
-    return WaitFor([&] { return FormOf(w).ChapterView->url() == page && loaded.count() > 0; });
+    const QUrl page = QUrl::fromLocalFile(ReadingPagePath(number));
+    return WaitFor([&] { return FormOf(w).ChapterView->url() == page && loaded.Finished() > 0; });
   }
 
   // Scrolls the chapter page and waits until the reader has learnt where.
@@ -261,8 +239,7 @@ class TestReadingProgress : public QObject {
     }
     QWebEngineView* view = FormOf(again).ChapterView;
     const int number = FormOf(again).ChapterListBox->item(2)->data(Qt::UserRole).toInt();
-    const QUrl page = QUrl::fromLocalFile(
-        QString::fromStdString(ChapterCacheDir() + "/" + ReadingPageFileName(number)));
+    const QUrl page = QUrl::fromLocalFile(ReadingPagePath(number));
     QVERIFY(WaitFor([&] { return view->url() == page; }));
     QCOMPARE(FormOf(again).ChapterListBox->currentRow(), 2);
     QVERIFY(FormOf(again).ReadingView->isVisible());
@@ -311,8 +288,7 @@ class TestReadingProgress : public QObject {
     QListWidget* list = FormOf(*reader).ChapterListBox;
     QVERIFY(WaitFor([&] { return list->currentRow() == 3; }));
     const int number = list->item(3)->data(Qt::UserRole).toInt();
-    const QUrl page = QUrl::fromLocalFile(
-        QString::fromStdString(ChapterCacheDir() + "/" + ReadingPageFileName(number)));
+    const QUrl page = QUrl::fromLocalFile(ReadingPagePath(number));
     QVERIFY(WaitFor([&] { return view->url() == page; }));
     QVERIFY(WaitFor([&] { return Near(PageFraction(view), 0.5); }));
   }
@@ -365,8 +341,7 @@ class TestReadingProgress : public QObject {
     QListWidget* list = FormOf(*reader).ChapterListBox;
     QVERIFY(WaitFor([&] { return list->currentRow() == 3; }, 30000));
     const int number = list->item(3)->data(Qt::UserRole).toInt();
-    const QUrl page = QUrl::fromLocalFile(
-        QString::fromStdString(ChapterCacheDir() + "/" + ReadingPageFileName(number)));
+    const QUrl page = QUrl::fromLocalFile(ReadingPagePath(number));
     QVERIFY(WaitFor([&] { return view->url() == page; }, 30000));
     QVERIFY(WaitFor([&] { return Near(PageFraction(view), 0.5); }, 30000));
     // The list came from the site at its new address.

@@ -38,30 +38,11 @@
 #include "pages.h"
 #include "sample_site.h"
 #include "site_facts.h"
-#include "site_fixture.h"
+#include "window_test_kit.h"
 
 namespace {
 
 using sample_site::kLongBookId;
-
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-
-BookKey Key(int id) {
-  return {Shared().SiteBaseUrl.Get(), std::to_string(id)};
-}
-
-BookDownloadWindow* DownloadWindow() {
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* window = qobject_cast<BookDownloadWindow*>(widget)) return window;
-  return nullptr;
-}
-
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 }  // namespace
 
@@ -75,19 +56,13 @@ class TestShelfDownloads : public QObject {
   // Reads the first chapter of the long book in a reader and closes it: the
   // book is on the shelf with its list and one chapter kept.
   void ReadFirstChapter() {
-    Shared().CurrentBookId.Set(std::to_string(kLongBookId));
-    Shared().CurrentBookUrl.Set(Shared().SiteBaseUrl.Get() + "/book/" +
-                                std::to_string(kLongBookId) + ".html");
-    QPointer<ReaderWindow> w = new ReaderWindow(CurrentReaderBook());
-    QVERIFY(WaitFor([&] {
-      return FormOf(*w).ChapterPanel->title() == U("章节列表(下载完成,双击章节阅读)") &&
-             w->TrackedJob().Finished();
-    }));
+    QPointer<ReaderWindow> w = OpenReader(kLongBookId);
+    QVERIFY(WaitFor([&] { return ListLoaded(*w); }));
     chapters_ = FormOf(*w).ChapterListBox->count();
-    QSignalSpy loaded(FormOf(*w).ChapterView, &QWebEngineView::loadFinished);
+    LoadWatch loaded(FormOf(*w).ChapterView);
     FormOf(*w).ChapterListBox->setCurrentRow(0);
     w->OpenSelectedChapter();
-    QVERIFY(WaitFor([&] { return loaded.count() > 0 && w->ChapterJob().Finished(); }));
+    QVERIFY(WaitFor([&] { return loaded.Finished() > 0 && w->ChapterJob().Finished(); }));
     w->close();
     QVERIFY(WaitFor([&] {
       return LoadProgress(*ProgramLibrary(), Key(kLongBookId)).has_value() &&
@@ -118,10 +93,9 @@ class TestShelfDownloads : public QObject {
   }
 
   void cleanup() {
-    if (BookDownloadWindow* window = DownloadWindow())
+    if (BookDownloadWindow* window = FindTopLevel<BookDownloadWindow>())
       WaitFor([&] { return !window->Running(); }, 30000);
-    for (QWidget* widget : QApplication::topLevelWidgets()) widget->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CloseTopLevels();
     QTest::qWait(50);
     CloseProgramLibrary();
     fixture_.reset();
@@ -136,7 +110,7 @@ class TestShelfDownloads : public QObject {
     QCOMPARE(FormOf(*shelf).DownloadButton->text(), U("下载全书"));
 
     QTest::keyClick(shelf, Qt::Key_D, Qt::ControlModifier);
-    BookDownloadWindow* window = DownloadWindow();
+    BookDownloadWindow* window = FindTopLevel<BookDownloadWindow>();
     QVERIFY(window != nullptr);
     QCOMPARE(window->Key(), Key(kLongBookId));
     QVERIFY(WaitFor([&] { return !window->Running(); }, 60000));
@@ -148,7 +122,7 @@ class TestShelfDownloads : public QObject {
 
     // The button again on a book kept whole: the same window, nothing to fetch.
     QTest::mouseClick(FormOf(*shelf).DownloadButton, Qt::LeftButton);
-    QCOMPARE(DownloadWindow(), window);
+    QCOMPARE(FindTopLevel<BookDownloadWindow>(), window);
     QVERIFY(WaitFor([&] { return !window->Running(); }, 60000));
     QCOMPARE(OfflineCell(*shelf), U("已离线"));
   }
@@ -173,7 +147,7 @@ class TestShelfDownloads : public QObject {
       QCOMPARE(ClaimDownload(*ProgramLibrary(), key, other), ClaimAnswer::kClaimed);
     }
     StartBookDownload(key, U("书"), nullptr);
-    BookDownloadWindow* window = DownloadWindow();
+    BookDownloadWindow* window = FindTopLevel<BookDownloadWindow>();
     QVERIFY(window != nullptr);
     QVERIFY(WaitFor([&] { return !window->Running(); }, 60000));
     QVERIFY2(window->findChild<QLabel*>("StateLabel")->text().startsWith(said),
@@ -210,7 +184,7 @@ class TestShelfDownloads : public QObject {
       store->WithDb([](SqliteDb& db) { return db.Execute("PRAGMA shrink_memory"); });
     }
     StartBookDownload(Key(kLongBookId), U("书"), nullptr);
-    BookDownloadWindow* window = DownloadWindow();
+    BookDownloadWindow* window = FindTopLevel<BookDownloadWindow>();
     QVERIFY(window != nullptr);
     QVERIFY(WaitFor([&] { return !window->Running(); }, 60000));
     const QString said = window->findChild<QLabel*>("StateLabel")->text();

@@ -26,8 +26,8 @@
 #include "shelf/shelf_books.h"
 #include "shelf/shelf_checks.h"
 #include "site_facts.h"
-#include "site_fixture.h"
 #include "site_paths.h"
+#include "window_test_kit.h"
 
 namespace {
 
@@ -92,8 +92,7 @@ class TestShelfManyBooks : public QObject {
     QVERIFY(OpenProgramLibrary().store);
   }
   void cleanupTestCase() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) widget->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CloseTopLevels();
     fixture_.reset();
   }
 
@@ -127,7 +126,7 @@ class TestShelfManyBooks : public QObject {
     QTableView* table = FormOf(*shelf).ShelfTable;
     QVERIFY(WaitFor([&] { return TableRows(table) == kShelfBooks && !shelf->Busy(); }, 60000));
     for (int row = 0; row < kShelfBooks; ++row)
-      QCOMPARE(CellText(table, row, ShelfWindow::kNewChapters), QString::fromUtf8("检查失败"));
+      QCOMPARE(table->item(row, ShelfWindow::kNewChapters)->text(), U("检查失败"));
 
     // A timer on the window thread records the longest wait between ticks.
     QElapsedTimer sinceTick;
@@ -188,8 +187,7 @@ class TestShelfManyBooks : public QObject {
           *fixture_->site().catalogue().FindBook(std::stoi(shelf->RowKey(row).bookId));
       QCOMPARE(check.chapterCount, book.chapterCount);
     }
-    QCOMPARE(FormOf(*shelf).StateLabel->text(),
-             QString::fromUtf8("共 %1 本书，新章节已检查").arg(kShelfBooks));
+    QCOMPARE(FormOf(*shelf).StateLabel->text(), U("共 %1 本书，新章节已检查").arg(kShelfBooks));
   }
 };
 

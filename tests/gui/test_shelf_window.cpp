@@ -46,26 +46,13 @@
 #include "shelf/shelf_books.h"
 #include "shelf/shelf_checks.h"
 #include "site_facts.h"
-#include "site_fixture.h"
 #include "site_paths.h"
+#include "window_test_kit.h"
 
 namespace {
 
 using sample_site::kLongBookId;
 using sample_site::kShortIntroBookId;
-
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-
-bool ListLoaded(ReaderWindow& w) {
-  return FormOf(w).ChapterPanel->title() == U("章节列表(下载完成,双击章节阅读)") &&
-         w.TrackedJob().Finished();
-}
-
-BookKey Key(int id) {
-  return {Shared().SiteBaseUrl.Get(), std::to_string(id)};
-}
 
 // `count` chapter rows, as a chapter list of that length is stored.
 std::vector<ChapterRow> Rows(int count) {
@@ -107,14 +94,13 @@ class TestShelfWindow : public QObject {
 
   // Reads the chapter at `row` of book `id` in a reader, then closes it.
   void Read(int id, int row) {
-    SetCurrentBook(id);
-    QPointer<ReaderWindow> w = new ReaderWindow(CurrentReaderBook());
+    QPointer<ReaderWindow> w = OpenReader(id);
     QVERIFY(WaitFor([&] { return ListLoaded(*w); }));
-    QSignalSpy loaded(FormOf(*w).ChapterView, &QWebEngineView::loadFinished);
+    LoadWatch loaded(FormOf(*w).ChapterView);
     FormOf(*w).ChapterListBox->setCurrentRow(row);
     w->OpenSelectedChapter();
-    QVERIFY(
-        WaitFor([&] { return loaded.count() > 0 && FormOf(*w).ChapterView->url().isLocalFile(); }));
+    QVERIFY(WaitFor(
+        [&] { return loaded.Finished() > 0 && FormOf(*w).ChapterView->url().isLocalFile(); }));
     w->close();
     QVERIFY(WaitFor([&] {
       const std::optional<ReadingProgress> p = LoadProgress(*ProgramLibrary(), Key(id));
@@ -469,8 +455,7 @@ class TestShelfWindow : public QObject {
   }
 
   void addToShelfFromTheReaderMenu() {
-    SetCurrentBook(kLongBookId);
-    QPointer<ReaderWindow> reader = new ReaderWindow(CurrentReaderBook());
+    QPointer<ReaderWindow> reader = OpenReader(kLongBookId);
     QVERIFY(WaitFor([&] { return ListLoaded(*reader); }));
     QVERIFY(!FindBook(*ProgramLibrary(), Key(kLongBookId)));
     QAction* add = nullptr;

@@ -24,7 +24,7 @@
 #include "gui/shelf/shelf_window.h"
 #include "library/library_store.h"
 #include "sample_site.h"
-#include "site_fixture.h"
+#include "window_test_kit.h"
 
 namespace {
 
@@ -148,8 +148,7 @@ class TestWindowManager : public QObject {
              "the window manager framed no window");
   }
   void cleanupTestCase() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) widget->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CloseTopLevels();
     fixture_.reset();
   }
 
@@ -168,8 +167,7 @@ class TestWindowManager : public QObject {
       window->move(50, 50);
       window->show();
     } else if (kind == 1) {
-      SetCurrentBook(sample_site::kLongBookId);
-      window = new ReaderWindow(CurrentReaderBook());  // it shows itself at the form's place
+      window = OpenReader(sample_site::kLongBookId);  // it shows itself at the form's place
     } else {
       window = new ShelfWindow;
       window->move(50, 50);

@@ -20,7 +20,9 @@ ByteString VersionFile(const std::string& attributes) {
 }
 
 ByteString ReadFixture(const std::string& name) {
-  std::ifstream in(std::string(TAVELIN_TEST_DATA_DIR) + "/notices/" + name, std::ios::binary);
+  const std::string path = std::string(TAVELIN_TEST_DATA_DIR) + "/notices/version_file/" + name;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) ADD_FAILURE() << "cannot read " << path;
   return ByteString(std::istreambuf_iterator<char>(in), {});
 }
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/gbk_literal.h"
 #include "page_fixtures.h"
 #include "scrape/clean_html_text.h"
-#include "base/gbk_literal.h"
 #include "scrape/markers.h"
 
 namespace {
@@ -13,7 +13,7 @@ constexpr std::string_view kSite = "http://127.0.0.1:18080";
 const GbkText kPack = "http://127.0.0.1:18080/modules/article/packdown.php";
 
 TEST(BookInfoPage, CutsEveryField) {
-  const BookInfo info = ScrapeBookInfoPage(ReadFixturePage("book_info.html"), kSite);
+  const BookInfo info = ScrapeBookInfoPage(ReadFixturePage("book_info_page/book_info.html"), kSite);
   struct Field {
     const char* name;
     const GbkText& value;
@@ -47,7 +47,8 @@ TEST(BookInfoPage, CutsEveryField) {
 }
 
 TEST(BookInfoPage, EachDownloadTailIsItsOwnInEitherOrder) {
-  const BookInfo info = ScrapeBookInfoPage(ReadFixturePage("book_info_reversed_links.html"), kSite);
+  const BookInfo info =
+      ScrapeBookInfoPage(ReadFixturePage("book_info_page/book_info_reversed_links.html"), kSite);
   EXPECT_EQ(info.txtDownloadUrl, kPack + "?id=10001&type=txt&fname=" + "斗破苍穹"_gbk);
   EXPECT_EQ(info.udmDownloadUrl, kPack + "?id=10001&type=udm&fname=" + "斗破苍穹"_gbk);
   EXPECT_EQ(info.jarDownloadUrl, kPack + "?id=10001&type=jar&fname=" + "斗破苍穹"_gbk);
@@ -84,7 +85,7 @@ TEST(BookInfoPage, EmptyPageGivesEmptyFieldsAndBareDownloadAddresses) {
 }
 
 TEST(BookInfoPage, MarkersFoundWhateverTheirCase) {
-  GbkText page = ReadFixturePage("book_info.html");
+  GbkText page = ReadFixturePage("book_info_page/book_info.html");
   page = ReplaceSubtext(page, "line-height: 150%", "LINE-HEIGHT: 150%", 1, -1, true);
   const BookInfo info = ScrapeBookInfoPage(page, kSite);
   // The block starts at "HEIGHT: 150%"; the title marker "height: 150%\">" is

@@ -19,7 +19,8 @@ void ExpectRow(const ListRow& row, const ListRow& expected) {
 }
 
 TEST(CategoryPage, CutsCounterAndEveryRowOfTheListRegion) {
-  const ListPage page = ScrapeListPage(ReadFixturePage("category.html"), ListKind::kCategory);
+  const ListPage page =
+      ScrapeListPage(ReadFixturePage("category_page/category.html"), ListKind::kCategory);
   EXPECT_EQ(page.pageNumber, "3");
   EXPECT_EQ(page.pageCount, "40");
   EXPECT_FALSE(page.siteError);
@@ -34,7 +35,7 @@ TEST(CategoryPage, CutsCounterAndEveryRowOfTheListRegion) {
 }
 
 TEST(CategoryPage, RowBlocksOneAtATimeGiveTheSameRows) {
-  const GbkText page = ReadFixturePage("category.html");
+  const GbkText page = ReadFixturePage("category_page/category.html");
   const std::vector<GbkText> blocks = CategoryRowBlocks(page);
   const ListPage whole = ScrapeListPage(page, ListKind::kCategory);
   ASSERT_EQ(blocks.size(), whole.rows.size());
@@ -90,7 +91,7 @@ TEST(CategoryPage, ErrorPageEmptyPageAndPageWithoutRegion) {
   EXPECT_TRUE(empty.pageNumber.empty() && empty.pageCount.empty() && empty.rows.empty());
 
   // Rows without the region markers around them are not rows.
-  GbkText noRegion = ReadFixturePage("category.html");
+  GbkText noRegion = ReadFixturePage("category_page/category.html");
   noRegion = ReplaceSubtext(noRegion, "当前位置："_gbk, "位置："_gbk);
   EXPECT_TRUE(ScrapeListPage(noRegion, ListKind::kCategory).rows.empty());
 }

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "support/regex_pattern.h"
-#include "page_fixtures.h"
 #include "base/gbk_literal.h"
+#include "page_fixtures.h"
+#include "support/regex_pattern.h"
 
 namespace {
 
 TEST(ChapterListPage, ChaptersOfAllVolumesInPageOrder) {
   const std::vector<ChapterLink> chapters =
-      ScrapeChapterListPage(ReadFixturePage("chapter_list.html"));
+      ScrapeChapterListPage(ReadFixturePage("chapter_list_page/chapter_list.html"));
   // Left out: the latest chapter linked outside any volume, the empty href,
   // the link written in capitals and the link after "<div class=\"bottom\">".
   struct Expected {
@@ -26,7 +26,7 @@ TEST(ChapterListPage, ChaptersOfAllVolumesInPageOrder) {
     EXPECT_EQ(chapters[i].title, expected[i].title) << i << ": " << Utf8(chapters[i].title);
     EXPECT_EQ(chapters[i].number, expected[i].number) << i;
   }
-  EXPECT_EQ(ChapterListVolumes(ReadFixturePage("chapter_list.html")).size(), 2u);
+  EXPECT_EQ(ChapterListVolumes(ReadFixturePage("chapter_list_page/chapter_list.html")).size(), 2u);
 }
 
 TEST(ChapterListPage, LinksOfOneVolume) {
@@ -74,7 +74,8 @@ TEST(ChapterListPage, SameLinksAsTheRegularExpression) {
       byScan.emplace_back(link.title, link.number);
     EXPECT_EQ(byScan, byRegex) << volume;
   };
-  for (const GbkText& volume : ChapterListVolumes(ReadFixturePage("chapter_list.html")))
+  for (const GbkText& volume :
+       ChapterListVolumes(ReadFixturePage("chapter_list_page/chapter_list.html")))
     compare(volume);
   const GbkText pieces[] = {"<li><a href=\"", "\">", "</a></li>", "12.html", "x", "\"", "<li>"};
   unsigned state = 1;

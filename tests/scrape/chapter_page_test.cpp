@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "page_fixtures.h"
 #include "base/gbk_literal.h"
+#include "page_fixtures.h"
 #include "scrape/reading_page.h"
 
 namespace {
@@ -20,7 +20,7 @@ TEST(ChapterPage, Address) {
 }
 
 TEST(ChapterPage, TextBetweenTheMarkersWithoutTheSiteNotice) {
-  const GbkText page = ReadFixturePage("chapter.html");
+  const GbkText page = ReadFixturePage("chapter_page/chapter.html");
   const GbkText expected =
       "&nbsp;&nbsp;&nbsp;&nbsp;“斗之力，三段！”<br />\r\n<br />\r\n"
       "&nbsp;&nbsp;&nbsp;&nbsp;望着测验魔石碑上面闪亮得甚至有些刺眼的五个大字，少年面无表情。<br "

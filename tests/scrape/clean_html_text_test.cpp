@@ -95,7 +95,7 @@ TEST(CleanHtmlText, SameAsTheRegularExpressions) {
     for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
     ASSERT_EQ(CleanHtmlText(text), CleanWithRegex(text)) << "round " << round << ": " << text;
   }
-  const GbkText page = ReadFixturePage("book_info.html");
+  const GbkText page = ReadFixturePage("book_info_page/book_info.html");
   EXPECT_EQ(CleanHtmlText(page), CleanWithRegex(page));
 }
 

@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "support/regex_pattern.h"
-#include "page_fixtures.h"
 #include "base/gbk_literal.h"
+#include "page_fixtures.h"
+#include "support/regex_pattern.h"
 
 namespace {
 
@@ -59,8 +59,8 @@ TEST(LazyMatch, SameAsTheRegularExpressionsOnPages) {
       {"到雅虎收藏</a>"_gbk, "<div class=\"bottom\">"},
       {"<ul>", "</ul>"},
   };
-  for (const char* name :
-       {"ranking.html", "category.html", "chapter_list.html", "search_list.html"}) {
+  for (const char* name : {"ranking_page/ranking.html", "category_page/category.html",
+                           "chapter_list_page/chapter_list.html", "search_page/search_list.html"}) {
     const GbkText page = ReadFixturePage(name);
     for (const Pattern& p : patterns)
       EXPECT_EQ(ScanMatches(page, p.open, p.close), RegexMatches(page, p.open, p.close))

@@ -40,12 +40,12 @@ TEST(ListWalk, HandsOnTheCounterFirstThenEachRowInPageOrder) {
     ListKind kind;
     std::vector<std::string> steps;
   } cases[] = {
-      {"category.html",
+      {"category_page/category.html",
        ListKind::kCategory,
        {"counter 3/40", "row 10001", "row 10002", "row 10003"}},
-      {"search_list.html", ListKind::kSearch, {}},
+      {"search_page/search_list.html", ListKind::kSearch, {}},
       // One book's page found by a search: one row and no counter.
-      {"search_book.html", ListKind::kSearch, {}},
+      {"search_page/search_book.html", ListKind::kSearch, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -62,13 +62,13 @@ TEST(ListWalk, HandsOnTheCounterFirstThenEachRowInPageOrder) {
       EXPECT_EQ(walked.steps[walked.steps.size() - whole.rows.size() + i],
                 "row " + whole.rows[i].bookId);
   }
-  const Walked single = Walk(ReadFixturePage("search_book.html"), ListKind::kSearch);
+  const Walked single = Walk(ReadFixturePage("search_page/search_book.html"), ListKind::kSearch);
   ASSERT_EQ(single.steps.size(), 1u);
   EXPECT_TRUE(single.steps[0].starts_with("row "));
 }
 
 TEST(ListWalk, ARankingPageWalksItsOwnRowBlocks) {
-  const GbkText page = ReadFixturePage("ranking.html");
+  const GbkText page = ReadFixturePage("ranking_page/ranking.html");
   const Walked ranking = Walk(page, ListKind::kRanking);
   const std::vector<GbkText> blocks = RankingRowBlocks(page);
   ASSERT_EQ(ranking.steps.size(), blocks.size() + 1);
@@ -78,7 +78,7 @@ TEST(ListWalk, ARankingPageWalksItsOwnRowBlocks) {
 }
 
 TEST(ListWalk, AStepThatRefusesEndsTheWalk) {
-  const GbkText page = ReadFixturePage("category.html");
+  const GbkText page = ReadFixturePage("category_page/category.html");
   const Walked atCounter = Walk(page, ListKind::kCategory, 1);
   EXPECT_EQ(atCounter.end, ListWalkEnd::kStopped);
   EXPECT_EQ(atCounter.steps, std::vector<std::string>{"counter 3/40"});
@@ -99,7 +99,7 @@ TEST(ListWalk, TheSiteErrorPageGivesItsCounterAndNoRowsInEveryKind) {
 }
 
 TEST(ListWalk, AZeroByteInAFetchedPageLosesNoRow) {
-  GbkText bytes = ReadFixturePage("category.html");
+  GbkText bytes = ReadFixturePage("category_page/category.html");
   // One stray zero byte near the top, one inside the first row.
   bytes.insert(bytes.size() / 10, 1, '\0');
   bytes.insert(bytes.find("10001"), 1, '\0');

@@ -10,7 +10,8 @@
 namespace {
 
 TEST(RankingPage, CutsCounterAndEveryRowOfTheListRegion) {
-  const ListPage page = ScrapeListPage(ReadFixturePage("ranking.html"), ListKind::kRanking);
+  const ListPage page =
+      ScrapeListPage(ReadFixturePage("ranking_page/ranking.html"), ListKind::kRanking);
   EXPECT_EQ(page.pageNumber, "2");
   EXPECT_EQ(page.pageCount, "17");
   EXPECT_FALSE(page.siteError);
@@ -40,7 +41,7 @@ TEST(RankingPage, CutsCounterAndEveryRowOfTheListRegion) {
 }
 
 TEST(RankingPage, RowBlocksOneAtATimeGiveTheSameRows) {
-  const GbkText page = ReadFixturePage("ranking.html");
+  const GbkText page = ReadFixturePage("ranking_page/ranking.html");
   const std::vector<GbkText> blocks = RankingRowBlocks(page);
   const ListPage whole = ScrapeListPage(page, ListKind::kRanking);
   ASSERT_EQ(blocks.size(), whole.rows.size());

@@ -26,7 +26,7 @@ TEST(SearchPage, PageAddressAddsThePageNumberAfterTheFirst) {
 }
 
 TEST(SearchPage, ResultListIsCutLikeACategoryPage) {
-  const GbkText page = ReadFixturePage("search_list.html");
+  const GbkText page = ReadFixturePage("search_page/search_list.html");
   const SearchPage result = ScrapeSearchPage(page);
   EXPECT_EQ(result.shape, SearchShape::kResultList);
   EXPECT_FALSE(result.siteError);
@@ -42,7 +42,7 @@ TEST(SearchPage, ResultListIsCutLikeACategoryPage) {
 }
 
 TEST(SearchPage, SingleBookGivesOneRowFromTheInformationPage) {
-  const SearchPage result = ScrapeSearchPage(ReadFixturePage("search_book.html"));
+  const SearchPage result = ScrapeSearchPage(ReadFixturePage("search_page/search_book.html"));
   EXPECT_EQ(result.shape, SearchShape::kSingleBook);
   EXPECT_FALSE(result.siteError);
   EXPECT_EQ(result.pageNumber, "");
@@ -88,7 +88,8 @@ TEST(SearchPage, ShapesErrorsAndEmptyAnswers) {
       {"single book with the error text: no row", ReadFixturePage("site_error.html"),
        SearchShape::kSingleBook, true, 0},
       {"result list with the error text: no rows",
-       ReplaceSubtext(ReadFixturePage("search_list.html"), "</body>", "出现错误！</body>"_gbk),
+       ReplaceSubtext(ReadFixturePage("search_page/search_list.html"), "</body>",
+                      "出现错误！</body>"_gbk),
        SearchShape::kResultList, true, 0},
       {"single book without any of its markers: one empty row", "文章管理</a>"_gbk,
        SearchShape::kSingleBook, false, 1},

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-# Writes the hand-made fixture pages of the scraper tests into the current
-# folder: GBK bytes, CR LF line ends, the markers the reader cuts by, and a
-# few faults on purpose (a mis-indented ranking row, rows outside the list
-# regions, an empty href, a link in capitals). Run it in tests/data/pages.
+# Writes the hand-made fixture pages of the scraper tests into the page-kind
+# folders under the current folder (ranking_page/, category_page/ ...): GBK
+# bytes, CR LF line ends, the markers the reader cuts by, and a few faults on
+# purpose (a mis-indented ranking row, rows outside the list regions, an empty
+# href, a link in capitals). Run it in tests/data/pages.
 import os
 H = "http://127.0.0.1:18080"
 
 def w(name, text):
     data = text.replace("\r\n", "\n").replace("\n", "\r\n").encode("gbk")
+    os.makedirs(os.path.dirname(name) or ".", exist_ok=True)
     open(name, "wb").write(data)
 
 ranking_head = f"""<html><head><meta http-equiv="Content-Type" content="text/html; charset=gbk" />
@@ -42,7 +44,7 @@ ranking += f"""</div>
       </ul>
 </div></div></body></html>
 """
-w("ranking.html", ranking)
+w("ranking_page/ranking.html", ranking)
 
 def crow(id, title, author, state, time, latest):
     return (f'<div class="book_news_style"><div class="book_news_style_img"><a href="{H}/book/{id}.html" target="_blank"><img src="{H}/files/article/image/{id}s.jpg" border="0" width="90" /></a></div>\n'
@@ -57,7 +59,7 @@ category += crow(10003, "石上听泉", "千縷", "连载中", "2011-12-03", "�
 category += f"""<div class="main m_foot"><div class="book_news_style_img">页脚</h3></div></div></div>
 </body></html>
 """
-w("category.html", category)
+w("category_page/category.html", category)
 
 def info_block(id, title, downloads_order=("TXT", "UDM", "JAR"), intro=None, manage=True):
     if intro is None:
@@ -84,10 +86,10 @@ def info_block(id, title, downloads_order=("TXT", "UDM", "JAR"), intro=None, man
 info = f"""<html><head><meta http-equiv="Content-Type" content="text/html; charset=gbk" /><title>斗破苍穹</title></head><body>
 <script type="text/javascript">document.write('<div>广告</div>');</script>
 """ + info_block(10001, "斗破苍穹") + "</body></html>\n"
-w("book_info.html", info)
-w("book_info_reversed_links.html", info.replace(info_block(10001, "斗破苍穹"), info_block(10001, "斗破苍穹", ("JAR", "UDM", "TXT"))))
-w("search_book.html", info.replace("<title>斗破苍穹</title>", "<title>搜索结果</title>"))
-w("search_list.html", category.replace("玄幻魔法_分类阅读", "搜索结果"))
+w("book_info_page/book_info.html", info)
+w("book_info_page/book_info_reversed_links.html", info.replace(info_block(10001, "斗破苍穹"), info_block(10001, "斗破苍穹", ("JAR", "UDM", "TXT"))))
+w("search_page/search_book.html", info.replace("<title>斗破苍穹</title>", "<title>搜索结果</title>"))
+w("search_page/search_list.html", category.replace("玄幻魔法_分类阅读", "搜索结果"))
 w("site_error.html", f"""<html><head><meta http-equiv="Content-Type" content="text/html; charset=gbk" /><title>出现错误！</title></head><body>
 <div class="box"><b>出现错误！</b><br />错误原因：对不起，两次搜索的间隔时间不得少于 30 秒<br /><br />请 <a href="javascript:history.back(1)">返 回</a> 并修正</div>
 <div id="Page"><em id="pagestats">1/1</em><strong>1</strong></div>
@@ -110,7 +112,7 @@ chapters = f"""<html><head><meta http-equiv="Content-Type" content="text/html; c
 <div class="bottom"><ul><li><a href="9999999.html">页脚之后</a></li></ul></div>
 </body></html>
 """
-w("chapter_list.html", chapters)
+w("chapter_list_page/chapter_list.html", chapters)
 
 chapter = f"""<html><head><meta http-equiv="Content-Type" content="text/html; charset=gbk" /><title>第一章 陨落的天才</title>
 <script type="text/javascript" src="{H}/scripts/read.js"></script></head><body>
@@ -125,4 +127,4 @@ chapter = f"""<html><head><meta http-equiv="Content-Type" content="text/html; ch
 <div class="downloads t1"><a href="{H}/modules/article/packdown.php?id=10001&type=txt">TXT 下载</a></div>
 </body></html>
 """
-w("chapter.html", chapter)
+w("chapter_page/chapter.html", chapter)
