@@ -172,7 +172,7 @@ class TestFormTexts : public QObject {
       window = std::move(main);
     } else if (form == "ReaderWindow") {
       SetCurrentBook(sample_site::kLongBookId);
-      window = std::make_unique<ReaderWindow>();
+      window = std::make_unique<ReaderWindow>(CurrentReaderBook());
       root = window.get();
     } else if (form == "RegisterWindow") {
       // No panels to show: the dialog is only measured, never submitted.

@@ -39,7 +39,7 @@ class TestNoticeWindows : public QObject {
 
   std::unique_ptr<ReaderWindow> OpenReader() {
     SetCurrentBook(sample_site::kLongBookId);
-    auto reader = std::make_unique<ReaderWindow>();
+    auto reader = std::make_unique<ReaderWindow>(CurrentReaderBook());
     [&] { QVERIFY(WaitForJob(reader->TrackedJob())); }();
     return reader;
   }
