@@ -30,14 +30,13 @@
 #include "gui/kit/hot_keys.h"
 #include "gui/reader/book_info_view.h"
 #include "gui/reader/chapter_list_view.h"
-#include "gui/reader/page_find.h"
 #include "gui/reader/reader_colours.h"
 #include "gui/reader/reader_layout.h"
+#include "gui/reader/reading_view_actions.h"
 #include "gui/reading_settings/page_comfort.h"
 #include "gui/reading_settings/reading_comfort.h"
 #include "gui/reader/reading_profile.h"
 #include "gui/reader/reading_progress.h"
-#include "gui/reading_settings/reading_settings_panel.h"
 #include "notices/outside_links.h"
 #include "notices/ticker_cycle.h"
 #include "scrape/character_references.h"
@@ -557,18 +556,19 @@ void ReaderWindow::LeaveFullScreen() {
 }
 
 void ReaderWindow::Escape() {
-  if (findBar_->isVisible()) {
-    findBar_->Close();
-  } else if (layout_->FullScreen()) {
-    LeaveFullScreen();
-  }
+  if (!viewActions_->CloseFindBar()) LeaveFullScreen();
 }
 
-// Reading comfort: screens, the chapter's ends, finding text, the font size,
-// the settings panel and copying the page's selection.
+// Reading comfort: the reading settings on the window and its page, and
+// what the reader does with the page itself (ReadingViewActions).
 
 void ReaderWindow::PrepareReadingComfort() {
-  findBar_ = new PageFindBar(chapterView_, ui_->ReadingView);
+  viewActions_ = new ReadingViewActions(*chapterView_, *ui_->ReadingView, *this);
+  connect(viewActions_, &ReadingViewActions::chapterStepWanted, this, [this](int step) {
+    // Back from a chapter's top: the previous chapter shows from its end.
+    if (step < 0 && Book().current > 0) landAtEndChapter_ = Book().current - 1;
+    StepChapter(step);
+  });
   // On a small or scaled screen (a device pixel ratio of 2 leaves 683x384
   // of a 1366x768 screen) the reader starts inside the work area, its frame
   // too; the layout follows any size down to this minimum, the text column
@@ -586,63 +586,33 @@ void ReaderWindow::ApplyReadingComfort() {
 }
 
 void ReaderWindow::ScreenDown() {
-  PageStep(kPageDownCall, +1);
+  viewActions_->ScreenDown();
 }
 
 void ReaderWindow::ScreenUp() {
-  PageStep(kPageUpCall, -1);
+  viewActions_->ScreenUp();
 }
 
 void ReaderWindow::ChapterStart() {
-  PageStep(kPageStartCall, 0);
+  viewActions_->ChapterStart();
 }
 
 void ReaderWindow::ChapterEnd() {
-  PageStep(kPageEndCall, 0);
-}
-
-void ReaderWindow::PageStep(const char* call, int chapterStep) {
-  // The page says whether it moved or stood at its end already; only then
-  // does the reader go on to the neighbouring chapter.
-  chapterView_->page()->runJavaScript(
-      QString::fromLatin1(call),
-      [w = QPointer<ReaderWindow>(this), chapterStep](const QVariant& result) {
-        if (!w || chapterStep == 0) return;
-        const QString where = result.toString();
-        if (chapterStep > 0 && where == "end") {
-          w->StepChapter(+1);
-        } else if (chapterStep < 0 && where == "top") {
-          const int previous = w->Book().current - 1;
-          // The previous chapter shows from its end.
-          if (previous >= 0) w->landAtEndChapter_ = previous;
-          w->StepChapter(-1);
-        }
-      });
+  viewActions_->ChapterEnd();
 }
 
 void ReaderWindow::StepFontSize(int steps) {
-  ReadingComfort& comfort = ReadingComfort::Instance();
-  ReadingSettings settings = comfort.Settings();
-  if (steps == 0) {
-    settings.fontSizePx = kFontSizeDefaultPx;
-  } else {
-    settings = WithFontSizeStep(settings, steps);
-  }
-  comfort.Change(settings);
+  ReadingViewActions::StepFontSize(steps);
 }
 
 void ReaderWindow::ShowFindBar() {
-  if (ui_->ReadingView->isHidden()) return;
-  findBar_->Open();
+  viewActions_->ShowFindBar();
 }
 
 void ReaderWindow::ShowReadingSettings() {
-  if (!settingsPanel_) settingsPanel_ = new ReadingSettingsPanel(this);
-  settingsPanel_->show();
-  settingsPanel_->raise();
-  settingsPanel_->activateWindow();
+  viewActions_->ShowReadingSettings();
 }
 
 void ReaderWindow::CopySelection() {
-  chapterView_->page()->triggerAction(QWebEnginePage::Copy);
+  viewActions_->CopySelection();
 }

@@ -18,12 +18,11 @@ namespace Ui {
 class ReaderWindow;
 }
 class ChapterListView;
-class PageFindBar;
 class QIcon;
 class QMenu;
 class ReaderLayout;
 class ReadingProgressRecorder;
-class ReadingSettingsPanel;
+class ReadingViewActions;
 class QWebEngineView;
 class TickerDriver;
 
@@ -129,9 +128,6 @@ class ReaderWindow final : public QWidget, public ReaderCommands {
   void ShowChapterFailure(int index, const QString& failure);
   void ShowSlowChapter(int index);
   void OpenRecentChapter();
-  // Pages the chapter by `call`; `chapterStep` says where to go on when the
-  // page stands at its end already (0: nowhere).
-  void PageStep(const char* call, int chapterStep);
   void LeaveFullScreen();
   void ApplyReadingComfort();
   void ToggleBothWindows();
@@ -145,8 +141,7 @@ class ReaderWindow final : public QWidget, public ReaderCommands {
   QWebEngineView* chapterView_ = nullptr;
   TickerDriver* infoTicker_ = nullptr;    // inside InfoView
   TickerDriver* readerTicker_ = nullptr;  // above the chapter panel
-  PageFindBar* findBar_ = nullptr;
-  QPointer<ReadingSettingsPanel> settingsPanel_;
+  ReadingViewActions* viewActions_ = nullptr;
   QPointer<QWidget> mainWindow_;
   int hotKeyId_ = 0;
   // The chapter to show from its end (Page Up at the top of a chapter).
