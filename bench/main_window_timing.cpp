@@ -63,6 +63,7 @@
 #include "scrape/reading_page.h"
 #include "site_facts.h"
 #include "site_fixture.h"
+#include "window_test_kit.h"
 #include "site_paths.h"
 #include "store/known_folders.h"
 
@@ -147,11 +148,6 @@ long TreePssKiB(pid_t root) {
     for (pid_t child : children[pid]) todo.push_back(child);
   }
   return total;
-}
-
-bool ListLoaded(ReaderWindow& w) {
-  return FormOf(w).ChapterPanel->title() == QString::fromUtf8("章节列表(下载完成,双击章节阅读)") &&
-         w.TrackedJob().Finished();
 }
 
 bool MainIdle(MainWindow& w) {

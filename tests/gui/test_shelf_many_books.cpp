@@ -126,7 +126,7 @@ class TestShelfManyBooks : public QObject {
     QTableView* table = FormOf(*shelf).ShelfTable;
     QVERIFY(WaitFor([&] { return TableRows(table) == kShelfBooks && !shelf->Busy(); }, 60000));
     for (int row = 0; row < kShelfBooks; ++row)
-      QCOMPARE(table->item(row, ShelfWindow::kNewChapters)->text(), U("检查失败"));
+      QCOMPARE(CellText(table, row, ShelfWindow::kNewChapters), U("检查失败"));
 
     // A timer on the window thread records the longest wait between ticks.
     QElapsedTimer sinceTick;
