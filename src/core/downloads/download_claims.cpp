@@ -99,11 +99,16 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6))sql");
         .Bind(4, owner.run)
         .Bind(5, mine ? held->since : now)
         .Bind(6, now);
+    // The run is held before the claim can be seen: a store of this process
+    // that reads the claim the moment it is committed finds its owner alive.
+    const bool ours = owner.pid == ::getpid();
+    const bool heldBefore = ours && RunHeld(owner.run);
+    if (ours) SetRunHeld(owner.run, true);
     if (!write.Run() || !transaction.Commit()) {
+      if (ours && !heldBefore) SetRunHeld(owner.run, false);
       NoteLibraryError(db, error);
       return ClaimAnswer::kFailed;
     }
-    if (owner.pid == ::getpid()) SetRunHeld(owner.run, true);
     if (holder) *holder = {owner, mine ? held->since : now, now};
     return ClaimAnswer::kClaimed;
   });
