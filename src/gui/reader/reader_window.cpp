@@ -329,8 +329,12 @@ void ReaderWindow::ShowChapterFailure(int index, const QString& failure) {
 }
 
 void ReaderWindow::ShowBookTitle() {
-  ui_->TitleValueLabel->setText(SiteTextToQt(Book().title));
-  setWindowTitle(ReaderCaption(ui_->TitleValueLabel->text()));
+  ui_->TitleValueLabel->setText(ShownTitle());
+  setWindowTitle(ReaderCaption(ShownTitle()));
+}
+
+QString ReaderWindow::ShownTitle() const {
+  return SiteTextToQt(Book().title);
 }
 
 void ReaderWindow::OpenChapterAt(int index) {
@@ -431,15 +435,15 @@ void ReaderWindow::ResumeReading() {
 }
 
 void ReaderWindow::DownloadBook() {
-  StartBookDownload(Book().Key(), ui_->TitleValueLabel->text(), this);
+  StartBookDownload(Book().Key(), ShownTitle(), this);
 }
 
 void ReaderWindow::ExportTxt() {
-  ExportBookFromLibrary(Book().Key(), ui_->TitleValueLabel->text(), ExportFormat::kTxt, this);
+  ExportBookFromLibrary(Book().Key(), ShownTitle(), ExportFormat::kTxt, this);
 }
 
 void ReaderWindow::ExportEpub() {
-  ExportBookFromLibrary(Book().Key(), ui_->TitleValueLabel->text(), ExportFormat::kEpub, this);
+  ExportBookFromLibrary(Book().Key(), ShownTitle(), ExportFormat::kEpub, this);
 }
 
 void ReaderWindow::changeEvent(QEvent* event) {

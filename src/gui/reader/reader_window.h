@@ -125,6 +125,8 @@ class ReaderWindow final : public QWidget, public ReaderCommands {
   bool HandleChapterViewEvent(QEvent* event);
   void OpenChapterAt(int index);
   void ShowBookTitle();
+  // The book's title as the window shows it: references decoded.
+  QString ShownTitle() const;
   void ShowChapterFailure(int index, const QString& failure);
   void ShowSlowChapter(int index);
   void OpenRecentChapter();
