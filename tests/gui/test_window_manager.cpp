@@ -3,6 +3,7 @@
 // Once framed, each window's whole frame, title bar included, lies inside
 // the work area. Skipped where Xvfb or openbox is not installed.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
@@ -12,10 +13,13 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -118,12 +122,47 @@ QString Where(const QWidget& window) {
       .arg(area.height());
 }
 
-// Whether the window manager has framed the window and the frame lies in
-// the work area.
+// The frame the window manager says it gave the window (_NET_FRAME_EXTENTS:
+// left, right, top, bottom), or nothing while it has not taken the window in
+// hand. A window manager may give a window no frame at all (openbox does so
+// to a window as large as the screen): extents of 0.
+std::optional<std::vector<std::uint32_t>> FrameExtents(const QWidget& window) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return std::nullopt;
+  const char name[] = "_NET_FRAME_EXTENTS";
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+  std::optional<std::vector<std::uint32_t>> extents;
+  if (atom && atom->atom != XCB_ATOM_NONE) {
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()), atom->atom,
+                         XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
+    if (property && xcb_get_property_value_length(property) == 16) {
+      const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(property));
+      extents = std::vector<std::uint32_t>(values, values + 4);
+    }
+    free(property);
+  }
+  free(atom);
+  return extents;
+}
+
+// Whether the window manager has taken the window in hand, Qt knows the
+// frame it gave it, and that frame lies in the work area.
 bool FramedInside(const QWidget& window) {
+  if (!window.isVisible()) return false;
+  const std::optional<std::vector<std::uint32_t>> extents = FrameExtents(window);
+  if (!extents) return false;
   const QRect frame = window.frameGeometry();
-  return window.isVisible() && frame != window.geometry() &&
-         window.screen()->availableGeometry().contains(frame);
+  const QRect inside = window.geometry();
+  const bool known = frame.left() == inside.left() - int((*extents)[0]) &&
+                     frame.right() == inside.right() + int((*extents)[1]) &&
+                     frame.top() == inside.top() - int((*extents)[2]) &&
+                     frame.bottom() == inside.bottom() + int((*extents)[3]);
+  return known && window.screen()->availableGeometry().contains(frame);
 }
 
 }  // namespace
@@ -175,7 +214,14 @@ class TestWindowManager : public QObject {
     }
     // Larger than the screen, all three.
     const bool fits = WaitFor([&] { return FramedInside(*window); }, 30000);
-    QVERIFY2(fits, qPrintable(Where(*window)));
+    const std::optional<std::vector<std::uint32_t>> extents = FrameExtents(*window);
+    QVERIFY2(fits, qPrintable(Where(*window) +
+                              (extents ? QString(", frame extents %1 %2 %3 %4")
+                                             .arg((*extents)[0])
+                                             .arg((*extents)[1])
+                                             .arg((*extents)[2])
+                                             .arg((*extents)[3])
+                                       : QString(", not taken in hand by the window manager"))));
     delete window.data();
   }
 };
