@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <numeric>
@@ -23,6 +24,7 @@
 #include "reader/newest_load.h"
 #include "sample_site.h"
 #include "base/charset.h"
+#include "base/job.h"
 #include "scrape/chapter_page.h"
 #include "scrape/reading_page.h"
 #include "store/bookmark_file.h"
@@ -154,6 +156,49 @@ TEST_F(BookLoadsTest, BookInfoComesWithCoverAndBookmarkedChapter) {
   EXPECT_EQ(book.author, served_.author);
   EXPECT_EQ(book.txtDownloadUrl, load.info.txtDownloadUrl);
   EXPECT_NE(book.txtDownloadUrl, "");
+}
+
+TEST_F(BookLoadsTest, AnEmptyCoverAddressAsksTheSiteNothing) {
+  GbkText page = BookInfoPage(site_.catalogue(), served_, site_.BaseUrl());
+  const GbkText cover = site_.BaseUrl() + CoverPath(kLongBookId);
+  for (std::size_t at = page.find(cover); at != GbkText::npos; at = page.find(cover))
+    page.erase(at, cover.size());
+  Misbehaviour noCover;
+  noCover.body = page;
+  site_.SetMisbehaviour(BookInfoPath(kLongBookId), noCover);
+  const BookInfoLoad load = LoadBookInfo(book_);
+  EXPECT_EQ(load.failure, "");
+  EXPECT_EQ(load.info.title, served_.title);
+  EXPECT_EQ(load.info.coverUrl, "");
+  EXPECT_EQ(load.cover, "");
+  ASSERT_EQ(site_.RequestLog().size(), 1u);
+  EXPECT_EQ(site_.RequestLog()[0].path, BookInfoPath(kLongBookId));
+}
+
+TEST_F(BookLoadsTest, StoppedLoadsEndWithoutEffect) {
+  Misbehaviour slow;
+  slow.delay = std::chrono::milliseconds(3000);
+  site_.SetMisbehaviour(ChapterListPath(kLongBookId) + "*", slow);
+  site_.SetMisbehaviour(BookInfoPath(kLongBookId), slow);
+  ChapterListLoad list;
+  BookInfoLoad info;
+  ChapterLoad chapter;
+  int batches = 0;
+  const long long number = ChapterNumber(0);
+  JobHandle job = StartJob([&] {
+    list = LoadChapterList(key_, listUrl_, {}, [&](const auto&) { return ++batches > 0; });
+    info = LoadBookInfo(book_);
+    chapter = FetchChapter(key_, listUrl_, number, "t", std::nullopt);
+  });
+  job.RequestStop();
+  ASSERT_TRUE(job.WaitFinished(30000));
+  EXPECT_TRUE(list.stopped);
+  EXPECT_TRUE(info.stopped);
+  EXPECT_TRUE(chapter.stopped);
+  EXPECT_FALSE(chapter.show);
+  EXPECT_EQ(batches, 0);
+  EXPECT_TRUE(StoredChapterList(Library(), key_).empty());
+  EXPECT_EQ(KeptChapterText(key_, number), std::nullopt);
 }
 
 TEST_F(BookLoadsTest, BookInfoFailureFallsBackOnlyToAStoredList) {

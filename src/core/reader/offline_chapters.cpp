@@ -7,7 +7,7 @@
 #include "reader/reader_book.h"
 
 BookKey LibraryKeyOf(const ReaderBook& book) {
-  return {CurrentSiteIdentity(), book.id};
+  return {book.site.empty() ? CurrentSiteIdentity() : book.site, book.id};
 }
 
 void StoreReaderChapterList(const BookKey& key, const GbkText& listUrl,
