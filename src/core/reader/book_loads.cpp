@@ -183,6 +183,8 @@ ChapterLoad FetchChapter(const BookKey& key, const GbkText& listUrl, long long n
 }
 
 GbkText WriteReadingPage(long long number, const GbkText& text) {
+  // The reader's own folder, as the window makes it when it opens.
+  CreateFolderPath(ChapterCacheDir(), 0700);
   const GbkText path = ChapterCacheDir() + "/" + ReadingPageFileName(number);
   WriteWholeFile(path,
                  ReadingPage(text, Shared().ReadingAssetBaseUrl.Get(), Shared().NoticeBaseUrl.Get()));

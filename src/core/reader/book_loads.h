@@ -102,5 +102,6 @@ ChapterLoad FetchChapter(const BookKey& key, const GbkText& listUrl, long long n
                          const GbkText& title, const std::optional<GbkText>& keptText);
 
 // Writes the reading page of chapter `number` with `text` into
-// ChapterCacheDir() and gives its path, for the view to load.
+// ChapterCacheDir() (made when missing) and gives its path, for the view to
+// load. A page that could not be written leaves the one written before.
 GbkText WriteReadingPage(long long number, const GbkText& text);

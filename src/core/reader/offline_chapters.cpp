@@ -7,7 +7,7 @@
 #include "shelf/shelf_books.h"
 
 BookKey LibraryKeyOf(const ReaderBook& book) {
-  return {CurrentSiteIdentity(), book.id};
+  return {book.site.empty() ? CurrentSiteIdentity() : book.site, book.id};
 }
 
 void StoreReaderChapterList(const BookKey& key, const GbkText& listUrl,

@@ -15,9 +15,9 @@
 
 struct ReaderBook;
 
-// The library's key of the reader's book: the identity of the site the
-// reader reads (CurrentSiteIdentity) and the book's id. (ReaderBook::Key()
-// takes the site the book was opened on instead.)
+// The library's key of the reader's book: the site it was opened on (or,
+// for a book that does not name it, the site the reader reads now:
+// CurrentSiteIdentity) and the book's id.
 BookKey LibraryKeyOf(const ReaderBook& book);
 
 // Stores the list the reader fetched from `listUrl` (as seen) and its address.
