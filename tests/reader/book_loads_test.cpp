@@ -18,7 +18,7 @@
 #include "library/chapter_lists.h"
 #include "library/kept_chapters.h"
 #include "library/library_store.h"
-#include "library/shelf_books.h"
+#include "shelf/shelf_books.h"
 #include "library/site_identity.h"
 #include "reader/book_loads.h"
 #include "reader/newest_load.h"
