@@ -3,22 +3,31 @@
 // - the reader's chapter list of a 10,000-chapter book (about fifty volumes):
 //   from opening the reader to the first and to the last row, beside the
 //   time to fetch and cut the same pages without a window;
-// - a chapter in a new reader, and the next chapter, from the request to the
-//   view's loadFinished, beside a bare web view loading the same page, and
-//   beside one with the reader's web page (profile, request filter, reading
-//   settings script) loading it from the reading-page folder;
+// - a reader opening from the main window: the window thread's longest
+//   stall from the request a click on a book makes to the reader shown;
+// - a chapter in a new reader (a double click on the list), a jump from the
+//   chapter list (a double click on a row further on) and the next chapter
+//   (the Right key), from the user's input to the chapter painted, beside a
+//   bare web view loading the same page, and beside one with the reader's web
+//   page (profile, request filter, reading settings script) loading it from
+//   the reading-page folder, painted too. Painted: the page's own script has
+//   seen two animation frames after the document was ready, so the frame
+//   that holds the page has been made (the same script on every view);
+// - program start to the first row of the first list painted, the program
+//   and a bare list program each started as processes of their own;
 // - the window thread's stalls, seen by a probe timer that ticks every 5 ms:
 //   every gap over 16 ms counts, while 20 list loads in one main window, a
 //   search in another and the 10,000-chapter book in a reader run at once
 //   against a slowed site;
 // - the memory of the whole program (PSS of the process and of every process
-//   below it: the web engine's helpers).
+//   below it: the web engine's helpers), also after a reader has read 1,000
+//   chapters in a row against the same reader after 10.
 //
 // Results are lines "measure<TAB>ours<TAB>floor<TAB>unit" (floor empty where
 // there is none), after the options on stderr.
 //
 // Run: QT_QPA_PLATFORM=offscreen build/bench/main_window_timing [--chapters N]
-//      [--runs N] [--list-only]
+//      [--runs N] [--list-only] [--no-long-read]
 // or on a real X server, where native windows and the graphics stack count:
 //      xvfb-run -a build/bench/main_window_timing
 // TAVELIN_TIMING_SURFACES=1 names every native window made during the first
@@ -31,10 +40,14 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPlatformSurfaceEvent>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <QWindow>
 
@@ -51,9 +64,11 @@
 #include <unistd.h>
 
 #include "base/shared_state.h"
+#include "first_row_watch.h"
 #include "form_seam.h"
 #include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
+#include "gui/reader/open_reader.h"
 #include "gui/reader/reader_window.h"
 #include "gui/reader/reading_profile.h"
 #include "net/page_fetch.h"
@@ -238,32 +253,75 @@ class SurfaceCounter final : public QObject {
   }
 };
 
+// Marks `page` painted: two animation frames after its document is ready,
+// its script puts "painted" in the title, so the frame that holds the page
+// has been made. The same on the reader's page and on the bare views.
+void AddPaintedScript(QWebEnginePage* page) {
+  QWebEngineScript script;
+  script.setName("bench-painted");
+  script.setInjectionPoint(QWebEngineScript::DocumentReady);
+  script.setWorldId(QWebEngineScript::ApplicationWorld);
+  script.setRunsOnSubFrames(false);
+  script.setSourceCode(QStringLiteral(
+      "requestAnimationFrame(() => requestAnimationFrame(() => {"
+      " document.title = 'painted ' + performance.timeOrigin; }));"));
+  page->scripts().insert(script);
+}
+
+// Waits until `view` says painted for a load begun after `titles` was made.
+bool WaitPainted(QSignalSpy& titles) {
+  auto painted = [&] {
+    for (const QList<QVariant>& args : titles) {
+      if (args.at(0).toString().startsWith("painted ")) return true;
+    }
+    return false;
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (!painted()) {
+    if (waited.elapsed() > 30000) return false;
+    titles.wait(30000 - static_cast<int>(waited.elapsed()));
+  }
+  return true;
+}
+
 struct ChapterTimes {
-  std::vector<double> firstOurs, firstBare, nextOurs, nextBare;
-  // The bare view with the reader's own web page and profile: its request
-  // filter and reading-settings script are part of showing a chapter.
-  std::vector<double> firstProfiled, nextProfiled;
-  int nativeWindowsMade = 0;  // while the first chapters loaded
+  std::vector<double> firstOurs, jumpOurs, nextOurs, aheadOurs;
+  // The bare view loading the same pages, and the bare view with the
+  // reader's own web page and profile: its request filter and reading
+  // settings script are part of showing a chapter.
+  std::vector<double> firstBare, laterBare, firstProfiled, laterProfiled;
+  int nativeWindowsMade = 0;  // while the first chapters were painted
 };
 
-// A chapter in a new reader and the next ones, each beside a bare view
-// loading the same page from a copy.
+void DoubleClickRow(QListWidget* list, int row) {
+  list->scrollToItem(list->item(row));
+  const QPoint at = list->visualItemRect(list->item(row)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The Right key as the user presses it: to the widget that has the focus in
+// the reader (the page after a chapter has shown).
+void PressRight(ReaderWindow& reader) {
+  QWidget* target = reader.focusWidget();
+  QTest::keyClick(target ? target : &reader, Qt::Key_Right);
+}
+
+// A chapter in a new reader, a jump from the list and the next ones, each
+// beside bare views loading the same pages from copies.
 void TimeChapters(int bookId, int runs, const QString& copies, ChapterTimes& out) {
+  constexpr int kNextSteps = 5;
   for (int run = 0; run < runs; ++run) {
     OpenBook(bookId);
     auto* reader = new ReaderWindow(CurrentReaderBook());
     if (!WaitFor([&] { return ListLoaded(*reader); }, 60000)) break;
     QTest::qWait(200);
     auto& f = FormOf(*reader);
-    SurfaceCounter surfaces;
-    QSignalSpy firstLoad(f.ChapterView, &QWebEngineView::loadFinished);
-    QElapsedTimer clock;
-    clock.start();
-    f.ChapterListBox->setCurrentRow(0);
-    reader->OpenSelectedChapter();
-    WaitLoaded(firstLoad);
-    out.firstOurs.push_back(clock.nsecsElapsed() / 1e6);
-    out.nativeWindowsMade += surfaces.made;
+    AddPaintedScript(f.ChapterView->page());
+    // A row further on, with the next chapters after it in the book.
+    const int jumpRow = std::min(10, f.ChapterListBox->count() - kNextSteps - 1);
+    if (jumpRow < 2) break;
     QStringList pages;
     auto keepPage = [&](int row) {
       const int number = f.ChapterListBox->item(row)->data(Qt::UserRole).toInt();
@@ -274,15 +332,34 @@ void TimeChapters(int bookId, int runs, const QString& copies, ChapterTimes& out
       QFile::copy(from, to);
       pages << to;
     };
+    QElapsedTimer clock;
+    {
+      SurfaceCounter surfaces;
+      QSignalSpy titles(f.ChapterView, &QWebEngineView::titleChanged);
+      clock.start();
+      DoubleClickRow(f.ChapterListBox, 0);
+      WaitPainted(titles);
+      out.firstOurs.push_back(clock.nsecsElapsed() / 1e6);
+      out.nativeWindowsMade += surfaces.made;
+    }
     keepPage(0);
-    for (int step = 1; step <= 5; ++step) {
+    {
       QTest::qWait(100);
-      QSignalSpy next(f.ChapterView, &QWebEngineView::loadFinished);
+      QSignalSpy titles(f.ChapterView, &QWebEngineView::titleChanged);
       clock.restart();
-      reader->StepChapter(+1);
-      WaitLoaded(next);
+      DoubleClickRow(f.ChapterListBox, jumpRow);
+      WaitPainted(titles);
+      out.jumpOurs.push_back(clock.nsecsElapsed() / 1e6);
+      keepPage(jumpRow);
+    }
+    for (int step = 1; step <= kNextSteps; ++step) {
+      QTest::qWait(100);
+      QSignalSpy titles(f.ChapterView, &QWebEngineView::titleChanged);
+      clock.restart();
+      PressRight(*reader);
+      WaitPainted(titles);
       out.nextOurs.push_back(clock.nsecsElapsed() / 1e6);
-      keepPage(step);
+      keepPage(jumpRow + step);
     }
     const QSize viewSize = f.ChapterView->size();
     Close(reader);
@@ -294,6 +371,7 @@ void TimeChapters(int bookId, int runs, const QString& copies, ChapterTimes& out
     for (const bool profiled : {false, true}) {
       auto* bare = new QWebEngineView;
       if (profiled) bare->setPage(NewReadingPage(bare));
+      AddPaintedScript(bare->page());
       bare->resize(viewSize);
       bare->show();
       QTest::qWait(200);
@@ -304,21 +382,104 @@ void TimeChapters(int bookId, int runs, const QString& copies, ChapterTimes& out
           QFile::remove(page);
           QFile::copy(pages[i], page);
         }
-        QSignalSpy loaded(bare, &QWebEngineView::loadFinished);
+        QSignalSpy titles(bare, &QWebEngineView::titleChanged);
         clock.restart();
         bare->setUrl(QUrl::fromLocalFile(page));
-        WaitLoaded(loaded);
+        WaitPainted(titles);
         const double ms = clock.nsecsElapsed() / 1e6;
         if (profiled) {
-          (i == 0 ? out.firstProfiled : out.nextProfiled).push_back(ms);
+          (i == 0 ? out.firstProfiled : out.laterProfiled).push_back(ms);
         } else {
-          (i == 0 ? out.firstBare : out.nextBare).push_back(ms);
+          (i == 0 ? out.firstBare : out.laterBare).push_back(ms);
         }
         QTest::qWait(100);
       }
       delete bare;
     }
   }
+}
+
+// A reader reads `count` chapters in a row, each to its page painted, from
+// its current one on.
+bool ReadOn(ReaderWindow& reader, int count) {
+  auto& f = FormOf(reader);
+  for (int i = 0; i < count; ++i) {
+    QSignalSpy titles(f.ChapterView, &QWebEngineView::titleChanged);
+    PressRight(reader);
+    if (!WaitPainted(titles)) return false;
+  }
+  return true;
+}
+
+// The whole program's memory with a reader that has read 10 chapters, then
+// with the same reader after 1,000.
+void TimeLongRead(int bookId) {
+  OpenBook(bookId);
+  auto* reader = new ReaderWindow(CurrentReaderBook());
+  if (!WaitFor([&] { return ListLoaded(*reader); }, 120000)) return;
+  auto& f = FormOf(*reader);
+  if (f.ChapterListBox->count() < 1001) return;
+  AddPaintedScript(f.ChapterView->page());
+  QSignalSpy titles(f.ChapterView, &QWebEngineView::titleChanged);
+  DoubleClickRow(f.ChapterListBox, 0);
+  WaitPainted(titles);
+  ReadOn(*reader, 9);
+  QTest::qWait(500);
+  const double after10 = TreePssKiB(getpid()) / 1024.0;
+  QElapsedTimer clock;
+  clock.start();
+  const bool read = ReadOn(*reader, 990);
+  const double perChapter = clock.nsecsElapsed() / 1e6 / 990;
+  QTest::qWait(500);
+  const double after1000 = TreePssKiB(getpid()) / 1024.0;
+  if (!read) std::fprintf(stderr, "the long read stopped before 1,000 chapters\n");
+  Report("memory: whole program, reader after 1,000 chapters (floor: after 10)", after1000,
+         after10, "MiB");
+  Report("1,000 chapters in a row: per chapter, Right to painted", perChapter, -1, "ms");
+  Close(reader);
+}
+
+// Program start to the first row of the first list painted: `program`
+// started `runs` times as a process of its own, the median.
+double FirstRowMs(const QString& program, int runs) {
+  std::vector<double> times;
+  for (int run = 0; run < runs; ++run) {
+    QProcess process;
+    process.setProgram(program);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    const double started = MonotonicMs();
+    process.start();
+    if (!process.waitForFinished(60000)) {
+      process.kill();
+      process.waitForFinished();
+      continue;
+    }
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+      if (line.startsWith("first row shown\t"))
+        times.push_back(line.mid(16).toDouble() - started);
+    }
+  }
+  return Median(times);
+}
+
+// The window thread's longest stall from the request a click on a book
+// makes (the current book set, the reader asked for) until the reader's list
+// has loaded, the main window open with its first list, as a user has it.
+std::vector<double> TimeReaderOpen(MainWindow& main, int bookId, int runs) {
+  std::vector<double> longest;
+  for (int run = 0; run < runs; ++run) {
+    OpenBook(bookId);
+    StallProbe probe;
+    probe.Start();
+    ReaderWindow* reader = OpenReader(&main);
+    WaitFor([&] { return ListLoaded(*reader); }, 120000);
+    QTest::qWait(300);
+    probe.Stop();
+    longest.push_back(probe.Longest());
+    Close(reader);
+    QTest::qWait(300);
+  }
+  return longest;
 }
 
 // 20 list loads in one main window, a search in another and the long book in
@@ -401,7 +562,9 @@ int main(int argc, char** argv) {
   int chapters = 10000;
   int runs = 3;
   bool listOnly = false;
+  bool longRead = true;
   for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--no-long-read")) longRead = false;
     if (!std::strcmp(argv[i], "--chapters") && i + 1 < argc) chapters = std::atoi(argv[++i]);
     if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::atoi(argv[++i]);
     if (!std::strcmp(argv[i], "--list-only")) listOnly = true;
@@ -423,6 +586,22 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "platform %s, %d chapters in %d volumes, %d runs\n",
                qPrintable(QGuiApplication::platformName()), longBook.chapterCount,
                sample_site::Catalogue::VolumeCount(longBook), runs);
+
+  // Program start to the first row, each program a process of its own.
+  const double programFirstRow = FirstRowMs(TAVELIN_PROGRAM_FIRST_ROW, runs + 2);
+  const double bareFirstRow = FirstRowMs(TAVELIN_BARE_LIST_PROGRAM, runs + 2);
+  Report("program start to the first row of the first list (floor: bare list program)",
+         programFirstRow, bareFirstRow, "ms");
+
+  // A reader opened from a main window that shows its first list.
+  {
+    MainWindow main;
+    main.show();
+    WaitFor([&] { return MainIdle(main); }, 60000);
+    QTest::qWait(500);
+    Report("reader open: longest stall from the request to its list shown",
+           Median(TimeReaderOpen(main, kLongBookId, runs)), -1, "ms");
+  }
 
   // The chapter list alone, the window thread probed.
   std::vector<double> first, last, floor, longest;
@@ -459,19 +638,22 @@ int main(int argc, char** argv) {
 
   const QString copies = fixture.HomeDir() + "/bare-pages";
   QDir().mkpath(copies);
-  ChapterTimes chapterTimes;
-  TimeChapters(sample_site::kFirstBookId + 1, runs, copies, chapterTimes);
-  Report("first chapter in a new reader (floor: bare view)", Median(chapterTimes.firstOurs),
-         Median(chapterTimes.firstBare), "ms");
-  Report("next chapter (floor: bare view)", Median(chapterTimes.nextOurs),
-         Median(chapterTimes.nextBare), "ms");
-  Report("first chapter in a new reader (floor: bare view, reading profile)",
-         Median(chapterTimes.firstOurs), Median(chapterTimes.firstProfiled), "ms");
-  Report("next chapter (floor: bare view, reading profile)", Median(chapterTimes.nextOurs),
-         Median(chapterTimes.nextProfiled), "ms");
-  Report("native windows made by first chapters (all readers)", chapterTimes.nativeWindowsMade, -1,
+  ChapterTimes t;
+  TimeChapters(sample_site::kFirstBookId + 1, runs, copies, t);
+  Report("first chapter in a new reader, painted (floor: bare view)", Median(t.firstOurs),
+         Median(t.firstBare), "ms");
+  Report("first chapter in a new reader, painted (floor: bare view, reading profile)",
+         Median(t.firstOurs), Median(t.firstProfiled), "ms");
+  Report("jump from the chapter list, painted (floor: bare view, reading profile)",
+         Median(t.jumpOurs), Median(t.laterProfiled), "ms");
+  Report("next chapter, painted (floor: bare view)", Median(t.nextOurs), Median(t.laterBare),
+         "ms");
+  Report("next chapter, painted (floor: bare view, reading profile)", Median(t.nextOurs),
+         Median(t.laterProfiled), "ms");
+  Report("native windows made by first chapters (all readers)", t.nativeWindowsMade, -1,
          "count");
 
+  if (longRead) TimeLongRead(kLongBookId);
   AllAtOnce(fixture);
   return 0;
 }
