@@ -318,6 +318,11 @@ void TimeChapters(int bookId, int runs, const QString& copies, ChapterTimes& out
     if (!WaitFor([&] { return ListLoaded(*reader); }, 60000)) break;
     QTest::qWait(200);
     auto& f = FormOf(*reader);
+    if (qEnvironmentVariableIsSet("TAVELIN_TIMING_SURFACES")) {
+      for (QWidget* widget : reader->findChildren<QWidget*>()) {
+        if (widget->internalWinId()) qWarning() << "native in the reader:" << widget;
+      }
+    }
     AddPaintedScript(f.ChapterView->page());
     // A row further on, with the next chapters after it in the book.
     const int jumpRow = std::min(10, f.ChapterListBox->count() - kNextSteps - 1);
@@ -465,13 +470,21 @@ double FirstRowMs(const QString& program, int runs) {
 // The window thread's longest stall from the request a click on a book
 // makes (the current book set, the reader asked for) until the reader's list
 // has loaded, the main window open with its first list, as a user has it.
-std::vector<double> TimeReaderOpen(MainWindow& main, int bookId, int runs) {
+std::vector<double> TimeReaderOpen(MainWindow& main, int bookId, int runs,
+                                   std::vector<double>& requestMs) {
   std::vector<double> longest;
   for (int run = 0; run < runs; ++run) {
     OpenBook(bookId);
     StallProbe probe;
     probe.Start();
+    QElapsedTimer clock;
+    clock.start();
     ReaderWindow* reader = OpenReader(&main);
+    requestMs.push_back(clock.nsecsElapsed() / 1e6);
+    if (qEnvironmentVariableIsSet("TAVELIN_TIMING_SURFACES")) {
+      QTest::qWait(300);
+      for (double stall : probe.Stalls()) qWarning() << "stall while opening" << stall;
+    }
     WaitFor([&] { return ListLoaded(*reader); }, 120000);
     QTest::qWait(300);
     probe.Stop();
@@ -556,6 +569,32 @@ void AllAtOnce(SiteFixture& fixture) {
   fixture.site().ClearAllMisbehaviour();
 }
 
+// With TAVELIN_TIMING_SURFACES set, names every event that held the window
+// thread for over 16 ms: what a stall was.
+class EventTimingApplication final : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (!watch_ || depth_ > 0) return QApplication::notify(receiver, event);
+    ++depth_;
+    QElapsedTimer clock;
+    clock.start();
+    const int type = event->type();
+    // Named before: the event may delete its receiver.
+    const QString who =
+        QString::fromLatin1(receiver->metaObject()->className()) + " " + receiver->objectName();
+    const bool result = QApplication::notify(receiver, event);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (ms > 16) qWarning() << "event" << type << "to" << who << "took" << ms << "ms";
+    --depth_;
+    return result;
+  }
+
+ private:
+  bool watch_ = qEnvironmentVariableIsSet("TAVELIN_TIMING_SURFACES");
+  int depth_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -575,7 +614,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
+  EventTimingApplication app(argc, argv);
 
   sample_site::SampleSiteOptions options;
   options.catalogue.books = 200;
@@ -596,11 +635,15 @@ int main(int argc, char** argv) {
   // A reader opened from a main window that shows its first list.
   {
     MainWindow main;
+    OpenReadersFrom(&main);
     main.show();
     WaitFor([&] { return MainIdle(main); }, 60000);
-    QTest::qWait(500);
+    QTest::qWait(1000);
+    std::vector<double> requestMs;
     Report("reader open: longest stall from the request to its list shown",
-           Median(TimeReaderOpen(main, kLongBookId, runs)), -1, "ms");
+           Median(TimeReaderOpen(main, kLongBookId, runs, requestMs)), -1, "ms");
+    Report("reader open: the request itself (the window made and shown)", Median(requestMs), -1,
+           "ms");
   }
 
   // The chapter list alone, the window thread probed.

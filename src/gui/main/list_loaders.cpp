@@ -99,10 +99,11 @@ class MainWindow::ListLoad final {
         window.listState_->ShowState(ToQt("没有找到“"_gbk + keyword + "”有关的书籍"_gbk));
       });
     }
-    Write([](MainWindow&, Ui::MainWindow& ui) {
+    Write([](MainWindow& window, Ui::MainWindow& ui) {
       ui.SearchButton->setEnabled(true);
       ui.SearchButton->setText(ToQt("搜 索"_gbk));
       ui.LoadingPanel->hide();
+      emit window.listShown();
     });
   }
 

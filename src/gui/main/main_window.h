@@ -81,6 +81,9 @@ class MainWindow final : public QWidget {
   void resumeRequested();
   // The start-up job has opened the program's library (ProgramLibrary()).
   void libraryOpened();
+  // A load of the book list, a search or a page of either has ended: its
+  // rows are all shown.
+  void listShown();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

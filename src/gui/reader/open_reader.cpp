@@ -2,10 +2,16 @@
 
 #include "gui/main/main_window.h"
 #include "gui/reader/reader_window.h"
+#include "gui/reader/reading_profile.h"
 #include "gui/reader/reading_progress.h"
 
 void OpenReadersFrom(MainWindow* window) {
   QObject::connect(window, &MainWindow::bookOpened, window, [window] { OpenReader(window); });
+  // Once the first list is shown, the web engine starts and a reading page is
+  // made ahead, so that the first reader opens without either; before, they
+  // would hold up the program's start.
+  QObject::connect(window, &MainWindow::listShown, window, &PrepareReadingPageAhead,
+                   Qt::SingleShotConnection);
   SaveReadingProgressAtQuit(window);
 }
 

@@ -10,8 +10,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "gui/kit/native_layers.h"
-
 PageFindBar::PageFindBar(QWebEngineView* view, QWidget* parent)
     : QFrame(parent), view_(view), edit_(new QLineEdit(this)), count_(new QLabel(this)) {
   setObjectName("PageFindBar");
@@ -48,8 +46,6 @@ PageFindBar::PageFindBar(QWebEngineView* view, QWidget* parent)
   connect(next, &QToolButton::clicked, this, &PageFindBar::FindNext);
   connect(close, &QToolButton::clicked, this, &PageFindBar::Close);
   view_->installEventFilter(this);
-  // Over the view's native window: a native window too.
-  KeepNativeOverlay(*this);
   hide();
 }
 

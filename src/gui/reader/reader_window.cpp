@@ -20,7 +20,6 @@
 #include "gui/kit/click_label.h"
 #include "gui/kit/hot_keys.h"
 #include "gui/kit/load_state_bar.h"
-#include "gui/kit/native_layers.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/work_area_fit.h"
 #include "gui/notices/about_window.h"
@@ -103,9 +102,6 @@ void ReaderWindow::ApplyInitialState() {
     panel->setAutoFillBackground(true);
     panel->raise();
   }
-  // The loading panel stands over the chapter view, which has a native
-  // window of its own (PrepareChapterView).
-  KeepNativeOverlay(*ui_->ReaderLoadingPanel);
   // The book's fields are the site's text, shown as they are, never as markup
   // (the ticker links and the recent-reading label are plain by their class).
   for (QLabel* value :
@@ -173,11 +169,7 @@ void ReaderWindow::BuildActions() {
 
 void ReaderWindow::PrepareChapterView() {
   chapterView_ = ui_->ChapterView;
-  // The view composes its frames through the graphics stack: in a native
-  // window of its own it alone does, and the rest of the reader (the list,
-  // the captions, the panels) redraws as plain pixels.
-  GiveNativeWindow(*chapterView_);
-  chapterView_->setPage(NewReadingPage(chapterView_));
+  chapterView_->setPage(TakeReadingPage(chapterView_));
   // The page is made ready now, before the window has a native window: the
   // view's drawing surface (a child drawn through the graphics stack) then
   // exists when the window is first shown, and the window is made for it

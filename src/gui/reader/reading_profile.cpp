@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -100,4 +102,51 @@ bool IsReadingPageResource(const QUrl& url) {
 
 QWebEnginePage* NewReadingPage(QObject* parent) {
   return new ReadingPage(ReadingProfile(), parent);
+}
+
+namespace {
+
+// The page made ahead, owned by no one until a reader takes it; gone with
+// the application, before the profile it belongs to.
+QPointer<QWebEnginePage> pageAhead;
+bool pageAheadComing = false;
+
+// Long enough after a reader took the page made ahead that the next one is
+// made once that reader has opened and drawn.
+constexpr int kNextPageAheadMs = 1500;
+
+void DeletePageAhead() {
+  delete pageAhead.data();
+}
+
+void MakePageAhead() {
+  pageAheadComing = false;
+  if (pageAhead || QCoreApplication::closingDown()) return;
+  static const bool cleanupAdded = [] {
+    qAddPostRoutine(DeletePageAhead);
+    return true;
+  }();
+  (void)cleanupAdded;
+  pageAhead = NewReadingPage(nullptr);
+}
+
+void MakePageAheadIn(int ms) {
+  if (pageAhead || pageAheadComing || !QCoreApplication::instance()) return;
+  pageAheadComing = true;
+  QTimer::singleShot(ms, QCoreApplication::instance(), MakePageAhead);
+}
+
+}  // namespace
+
+QWebEnginePage* TakeReadingPage(QObject* parent) {
+  if (!pageAhead) return NewReadingPage(parent);
+  QWebEnginePage* page = pageAhead.data();
+  pageAhead.clear();
+  page->setParent(parent);
+  MakePageAheadIn(kNextPageAheadMs);
+  return page;
+}
+
+void PrepareReadingPageAhead() {
+  MakePageAheadIn(0);
 }
