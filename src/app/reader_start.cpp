@@ -16,5 +16,6 @@ bool ApplyAppOptions(AppOptions options, const std::string& executableDir) {
   Shared().ReadingAssetBaseUrl.Set(options.assetUrl);
   Shared().UsingSampleSite = options.demo;
   SetHotKeyEnabled(options.bossKey);
+  Shared().ReadAhead = options.readAhead;
   return true;
 }

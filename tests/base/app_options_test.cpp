@@ -533,19 +533,25 @@ TEST_F(AppOptionsTest, AddressesThatAreAccepted) {
 
 namespace {
 
-TEST_F(AppOptionsTest, TheBossKeyLineKeepsOrTurnsOffTheKey) {
+TEST_F(AppOptionsTest, TheSwitchLinesKeepOrTurnOffTheBossKeyAndReadingAhead) {
   struct Row {
     const char* file;  // "" for no file
     bool bossKey;
+    bool readAhead;
     std::string err;  // "<conf>" is the file's path
   } rows[] = {
-      {"", true, ""},
-      {"boss-key = off\n", false, ""},
-      {"boss-key = OFF\n", false, ""},
-      {"boss-key = Shift+Z\n", true, ""},
-      {"boss-key = off\nboss-key = shift+z\n", true, ""},
-      {"boss-key = Ctrl+Q\n", true,
+      {"", true, true, ""},
+      {"boss-key = off\n", false, true, ""},
+      {"boss-key = OFF\n", false, true, ""},
+      {"boss-key = Shift+Z\n", true, true, ""},
+      {"boss-key = off\nboss-key = shift+z\n", true, true, ""},
+      {"boss-key = Ctrl+Q\n", true, true,
        "tavelin: <conf>:1: boss-key 'Ctrl+Q' is neither Shift+Z nor off; Shift+Z is used\n"},
+      {"read-ahead = off\n", true, false, ""},
+      {"read-ahead = Off\nboss-key = off\n", false, false, ""},
+      {"read-ahead = off\nread-ahead = on\n", true, true, ""},
+      {"read-ahead = no\n", true, true,
+       "tavelin: <conf>:1: read-ahead 'no' is neither on nor off; on is used\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
@@ -554,6 +560,7 @@ TEST_F(AppOptionsTest, TheBossKeyLineKeepsOrTurnsOffTheKey) {
     const Run run = Parse({"--site-url", "http://s:1"});
     ASSERT_TRUE(run.options.has_value());
     EXPECT_EQ(run.options->bossKey, row.bossKey);
+    EXPECT_EQ(run.options->readAhead, row.readAhead);
     std::string expected = row.err;
     if (const std::size_t at = expected.find("<conf>"); at != std::string::npos)
       expected.replace(at, 6, ConfigPath());

@@ -188,7 +188,8 @@ class TestOfflineReading : public QObject {
     ReaderWindow& w = Open(kLongBookId);
     QVERIFY(WaitFor([&] { return ListTitled(w, "章节列表(下载完成,双击章节阅读)"); }, 30000));
     QVERIFY(ReadChapter(w, 1));
-    QVERIFY(WaitForJob(w.ChapterJob()));
+    // Chapter 2 is read ahead and kept too.
+    QVERIFY(WaitFor([&] { return w.Controller().ChaptersSettled(); }));
     Close();
 
     fixture_->site().Stop();
@@ -210,13 +211,13 @@ class TestOfflineReading : public QObject {
                 {"first row", InWindow(*list->viewport(), list->visualItemRect(list->item(0)))}}),
         QString());
 
-    // Chapter 1 is kept, chapter 2 is not.
+    // Chapters 1 and 2 are kept, chapter 3 is not.
     QVERIFY(ReadChapter(again, 1));
     const QUrl shown = f.ChapterView->url();
     const QString shownTitle = list->item(1)->text();
-    const QString failedTitle = list->item(2)->text();
-    const int failedNumber = list->item(2)->data(Qt::UserRole).toInt();
-    list->setCurrentRow(2);
+    const QString failedTitle = list->item(3)->text();
+    const int failedNumber = list->item(3)->data(Qt::UserRole).toInt();
+    list->setCurrentRow(3);
     again.OpenSelectedChapter();
     QVERIFY(WaitFor([&] { return chapterState->RetryButton()->isVisible(); }, 30000));
     QVERIFY2(chapterState->Text().startsWith(failedTitle), qPrintable(chapterState->Text()));
@@ -234,7 +235,7 @@ class TestOfflineReading : public QObject {
     QVERIFY(WaitFor(
         [&] { return f.ChapterView->url() == QUrl::fromLocalFile(ReadingPagePath(failedNumber)); },
         30000));
-    QCOMPARE(list->currentRow(), 2);
+    QCOMPARE(list->currentRow(), 3);
     QVERIFY(WaitForJob(again.ChapterJob()));
     QVERIFY(chapterState->isHidden());
     // Without the bar, the page has its whole place again.
@@ -254,19 +255,22 @@ class TestOfflineReading : public QObject {
     QVERIFY(!marked(w, 1));
     QVERIFY(ReadChapter(w, 1));
     QVERIFY(WaitFor([&] { return marked(w, 1); }, 30000));
-    QVERIFY(!marked(w, 0) && !marked(w, 2));
+    // The chapter read ahead is kept like one read, and marked.
+    QVERIFY(WaitFor([&] { return w.Controller().ChaptersSettled(); }));
+    QVERIFY(marked(w, 2));
+    QVERIFY(!marked(w, 0) && !marked(w, 3));
     Close();
 
     fixture_->site().Stop();
     ReaderWindow& again = Open(kLongBookId);
     QVERIFY(WaitFor([&] { return ListTitled(again, "章节列表(离线,双击章节阅读)"); }, 30000));
-    QVERIFY(WaitFor([&] { return marked(again, 1); }, 30000));
-    QVERIFY(!marked(again, 0) && !marked(again, 2));
+    QVERIFY(WaitFor([&] { return marked(again, 1) && marked(again, 2); }, 30000));
+    QVERIFY(!marked(again, 0) && !marked(again, 3));
     again.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&again));
     QListWidget* list = FormOf(again).ChapterListBox;
-    MoveOver(list->viewport(), list->visualItemRect(list->item(2)).center());
-    QCOMPARE(QToolTip::text(), list->item(2)->text());
+    MoveOver(list->viewport(), list->visualItemRect(list->item(3)).center());
+    QCOMPARE(QToolTip::text(), list->item(3)->text());
     MoveOver(list->viewport(), list->visualItemRect(list->item(1)).center());
     QCOMPARE(QToolTip::text(), list->item(1)->text() + U("\n已保存，可离线阅读"));
   }
@@ -334,16 +338,17 @@ class TestOfflineReading : public QObject {
     QVERIFY(WaitFor([&] { return ListTitled(w, "章节列表(下载完成,双击章节阅读)"); }));
     const int rows = FormOf(w).ChapterListBox->count();
     QVERIFY(ReadChapter(w, 0));
-    QVERIFY(WaitForJob(w.ChapterJob()));
+    QVERIFY(WaitFor([&] { return w.Controller().ChaptersSettled(); }));
 
-    // Export with one chapter kept: the file has it, the box counts the rest.
+    // Export with two chapters kept (the one read, the one read ahead): the
+    // file has them, the box counts the rest.
     const QString txt = fixture_->HomeDir() + "/book.txt";
     SetNextFileName(txt);
     w.ReaderMenu().findChild<QAction*>("ExportTxtAction")->trigger();
     QVERIFY(WaitFor([&] { return !fixture_->seam().Messages().empty(); }));
     QVERIFY(QFile::exists(txt));
     const QString said = fixture_->seam().Messages().back().text;
-    QVERIFY2(said.contains(QString::number(rows - 1)), qPrintable(said));
+    QVERIFY2(said.contains(QString::number(rows - 2)), qPrintable(said));
     QVERIFY2(said.contains(U("没有下载")), qPrintable(said));
     fixture_->seam().Clear();
 

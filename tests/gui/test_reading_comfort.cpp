@@ -386,14 +386,20 @@ class TestReadingComfort : public QObject {
     QTest::keyClick(page, Qt::Key_End);
     QVERIFY(WaitFor([&] { return ScrollY(view) >= ScrollBottom(view) - 2; }));
 
-    // Space at the end of the chapter goes on to the next one.
-    fixture_->ClearRequestLog();
+    // Space at the end of the chapter goes on to the next one, read ahead:
+    // the site was asked for it once, before the key.
+    const QString next = "/" + QString::number(ChapterNumber(w, 2)) + ".html";
+    auto askedForNext = [&] {
+      int count = 0;
+      for (const QString& path : fixture_->RequestedPaths()) count += path.endsWith(next);
+      return count;
+    };
+    QVERIFY(WaitFor([&] { return w.Controller().PreparedAhead(2); }));
+    QCOMPARE(askedForNext(), 1);
     QTest::keyClick(page, Qt::Key_Space);
     QVERIFY(WaitFor([&] { return Shows(w, 2); }));
     QCOMPARE(FormOf(w).ChapterListBox->currentRow(), 2);
-    const QString next = QString::number(ChapterNumber(w, 2)) + ".html";
-    QVERIFY2(fixture_->RequestedPaths().join(' ').contains(next),
-             qPrintable(fixture_->RequestedPaths().join(' ')));
+    QCOMPARE(askedForNext(), 1);
 
     // Page Up at the top goes back and lands at the previous chapter's end.
     QVERIFY(WaitFor([&] {

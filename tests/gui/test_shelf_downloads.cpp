@@ -88,11 +88,15 @@ class TestShelfDownloads : public QObject {
   void init() {
     fixture_ = std::make_unique<SiteFixture>();
     QVERIFY(OpenProgramLibrary().store != nullptr);
+    // The downloads count from the one chapter read: nothing is read ahead
+    // ("read-ahead = off").
+    Shared().ReadAhead = false;
     BookDownloadWindow::Options().pause = std::chrono::milliseconds(0);
     BookDownloadWindow::Options().retryWait = std::chrono::milliseconds(5);
   }
 
   void cleanup() {
+    Shared().ReadAhead = true;
     if (BookDownloadWindow* window = FindTopLevel<BookDownloadWindow>())
       WaitFor([&] { return !window->Running(); }, 30000);
     CloseTopLevels();

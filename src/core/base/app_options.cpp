@@ -207,7 +207,7 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
   for (const ConfigEntry& entry : file.text.entries) {
     bool known = false;
     for (const Address* address : addresses) known = known || entry.key == address->key;
-    known = known || entry.key == "boss-key";
+    known = known || entry.key == "boss-key" || entry.key == "read-ahead";
     if (known) {
       fromFile[entry.key] = &entry;
     } else {
@@ -225,6 +225,17 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
       // A key the reader cannot take is said, and the usual key kept.
       complaints.push_back({entry.line, "boss-key '" + Shown(entry.value) +
                                             "' is neither Shift+Z nor off; Shift+Z is used"});
+    }
+  }
+  if (fromFile.contains("read-ahead")) {
+    const ConfigEntry& entry = *fromFile["read-ahead"];
+    std::string value = entry.value;
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (value == "off") {
+      options.readAhead = false;
+    } else if (value != "on") {
+      complaints.push_back({entry.line, "read-ahead '" + Shown(entry.value) +
+                                            "' is neither on nor off; on is used"});
     }
   }
   std::stable_sort(

@@ -17,6 +17,10 @@ struct AppOptions {
   // The key that hides and shows the windows: the configuration file's
   // "boss-key = off" turns it off, "boss-key = Shift+Z" (the default) keeps it.
   bool bossKey = true;
+  // Readers fetch the next chapter while one is read: "read-ahead = off"
+  // turns it off (one request fewer a chapter, each chapter then waits for
+  // the site), "read-ahead = on" (the default) keeps it.
+  bool readAhead = true;
 };
 
 // Reads --site-url, --notice-url, --asset-url and --demo. Each address comes

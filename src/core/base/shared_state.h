@@ -36,6 +36,9 @@ struct SharedState {
   // The built-in sample site serves the site and the notice server (--demo,
   // or no site address given): the main window's title says so.
   std::atomic<bool> UsingSampleSite{false};
+  // Readers read the next chapter ahead while one is read (the
+  // configuration file's "read-ahead = off" turns it off).
+  std::atomic<bool> ReadAhead{true};
 
   // The list shown in MainWindow.
   SharedText BrowseMode;

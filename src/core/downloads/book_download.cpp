@@ -13,6 +13,7 @@
 #include "library/kept_chapters.h"
 #include "library/library_settings.h"
 #include "net/page_fetch.h"
+#include "net/request_turns.h"
 #include "scrape/chapter_page.h"
 
 namespace {
@@ -212,6 +213,8 @@ BookDownloadResult DownloadBook(
   const int attempts = std::max(options.attempts, 1);
   // Each worker is a job of its own, so that a stop reaches its transfer.
   auto work = [&] {
+    // A download is background work: its requests yield to the user's.
+    const BackgroundRequests background;
     for (;;) {
       if (StopRequested() || writeFailed) return;
       const std::size_t index = next++;

@@ -13,6 +13,7 @@
 #include "base/job.h"
 #include "net/curl_shared.h"
 #include "net/request_limits.h"
+#include "net/request_turns.h"
 #include "net/url_parts.h"
 
 namespace {
@@ -251,10 +252,14 @@ TransferResult NotSent(RequestError error) {
 }  // namespace
 
 TransferResult PerformTransfer(const TransferSpec& spec) {
-  const auto start = Clock::now();
   if (spec.url.find_first_of("\r\n") != GbkText::npos) return NotSent(RequestError::kBadAddress);
   const std::optional<std::string> address = ConnectAddress(spec.url);
   if (!address) return NotSent(RequestError::kBadAddress);
+  // A background request waits for its turn first; the request's limits
+  // count from the moment it is sent.
+  const RequestTurn turn;
+  if (!turn.Granted()) return NotSent(RequestError::kStopped);
+  const auto start = Clock::now();
   CURLSH* const share = SharedCurlStore();
 
   // Declared in this order so that the multi handle goes first and the

@@ -186,7 +186,8 @@ GbkText WriteReadingPage(long long number, const GbkText& text) {
   // The reader's own folder, as the window makes it when it opens.
   CreateFolderPath(ChapterCacheDir(), 0700);
   const GbkText path = ChapterCacheDir() + "/" + ReadingPageFileName(number);
-  WriteWholeFile(path,
+  // The folder is a cache for this run: the page is not flushed to disk.
+  WriteCacheFile(path,
                  ReadingPage(text, Shared().ReadingAssetBaseUrl.Get(), Shared().NoticeBaseUrl.Get()));
   return path;
 }

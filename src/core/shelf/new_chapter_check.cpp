@@ -8,6 +8,7 @@
 #include "base/job.h"
 #include "library/chapter_lists.h"
 #include "net/page_fetch.h"
+#include "net/request_turns.h"
 #include "scrape/chapter_list_page.h"
 
 ChapterCheckOutcome CheckNewChapters(LibraryStore& store, const BookKey& key,
@@ -57,6 +58,8 @@ std::vector<ChapterCheckOutcome> CheckBooksForNewChapters(
   std::mutex reportMutex;
   // Each worker is a job of its own, so that a stop reaches its transfer.
   auto work = [&] {
+    // A check is background work: its requests yield to the user's.
+    const BackgroundRequests background;
     for (;;) {
       if (StopRequested()) return;
       const std::size_t index = next++;

@@ -10,6 +10,7 @@
 #include "library/library_settings.h"
 #include "library/site_identity.h"
 #include "net/page_fetch.h"
+#include "net/request_turns.h"
 #include "scrape/book_info_page.h"
 
 namespace {
@@ -52,6 +53,8 @@ bool CheckShelfBooks(
   while (!run.try_lock_for(std::chrono::milliseconds(50))) {
     if (StopRequested()) return false;
   }
+  // The checks are background work: their requests yield to the user's.
+  const BackgroundRequests background;
   // A book without a known chapter list address is looked up first (one
   // request); a book checked within the interval needs none.
   std::vector<ChapterCheckRequest> requests;

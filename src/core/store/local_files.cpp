@@ -233,9 +233,9 @@ bool WholeFileDraft::Write(std::string_view bytes) {
   return fd_ >= 0 && WriteAll(fd_, bytes);
 }
 
-bool WholeFileDraft::Commit() {
+bool WholeFileDraft::Commit(Flush flush) {
   if (fd_ < 0) return false;
-  const bool flushed = ::fsync(fd_) == 0;
+  const bool flushed = flush == Flush::kNoFlush || ::fsync(fd_) == 0;
   const bool closed = ::close(fd_) == 0;
   fd_ = -1;
   if (!flushed || !closed ||
@@ -245,7 +245,7 @@ bool WholeFileDraft::Commit() {
   }
   // The new name must reach the disk too. A file system that cannot flush a
   // folder (EINVAL) still has the file replaced: that is no failure.
-  ::fsync(directoryFd_);
+  if (flush == Flush::kToDisk) ::fsync(directoryFd_);
   ::close(directoryFd_);
   directoryFd_ = -1;
   draftName_.clear();
@@ -268,6 +268,11 @@ void WholeFileDraft::Discard() {
 bool WriteWholeFile(std::string_view path, std::string_view bytes, NewFileAccess access) {
   WholeFileDraft draft(path, access);
   return draft.Write(bytes) && draft.Commit();
+}
+
+bool WriteCacheFile(std::string_view path, std::string_view bytes) {
+  WholeFileDraft draft(path, NewFileAccess::kShared);
+  return draft.Write(bytes) && draft.Commit(WholeFileDraft::Flush::kNoFlush);
 }
 
 bool IsDraftName(std::string_view name) {

@@ -78,6 +78,12 @@ bool DeleteReadingPages(std::string_view folder);
 bool WriteWholeFile(std::string_view path, std::string_view bytes,
                     NewFileAccess access = NewFileAccess::kShared);
 
+// WriteWholeFile without flushing anything to disk, for a cache that lives
+// for one run (the reading pages): the draft and its replacement alone keep
+// a reader from seeing part of a file, and a power cut that loses the file
+// loses nothing the next run needs.
+bool WriteCacheFile(std::string_view path, std::string_view bytes);
+
 // A file written whole from many pieces, for output too large to hold in
 // memory at once (exported books). The pieces go to a draft in the target's
 // folder (IsDraftName, created exclusively with the access WriteWholeFile
@@ -106,7 +112,9 @@ class WholeFileDraft final {
   // Flushes and closes the draft and replaces the target with it, then flushes
   // the folder. False (and the draft removed) when anything fails; the object
   // is closed afterwards either way.
-  bool Commit();
+  // kNoFlush skips both flushes (WriteCacheFile).
+  enum class Flush { kToDisk, kNoFlush };
+  bool Commit(Flush flush = Flush::kToDisk);
   // Removes the draft unless it was committed. Safe to call more than once.
   void Discard();
 

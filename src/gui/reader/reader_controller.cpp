@@ -10,6 +10,7 @@
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
 #include "reader/book_loads.h"
+#include "net/request_turns.h"
 #include "reader/offline_chapters.h"
 #include "reader/text_position.h"
 
@@ -53,6 +54,10 @@ void ReaderController::LoadBook() {
 
 void ReaderController::LoadChapterList() {
   const LoadTicket ticket = newestList_ = listLoads_.Start();
+  // Indices name other chapters in a new list: what was read ahead is not
+  // shown from it (the library keeps the chapters all the same).
+  StopReadAhead();
+  ahead_.Forget();
   book_.chapters.clear();
   book_.volumes.clear();
   emit listLoading();
@@ -78,6 +83,10 @@ void ReaderController::LoadChapterList() {
       // A list that came whole, or the library's whole list: a resume
       // waiting for its chapter goes on.
       if (load.complete) emit c.listKept();
+    });
+    // The list's load is over: the chapter shown may be read on from.
+    PostToWindowThread(controller, [ticket](ReaderController& c) {
+      if (ticket.Current()) c.StartReadAhead();
     });
   });
 }
@@ -117,6 +126,7 @@ void ReaderController::Select(int index) {
 
 void ReaderController::OpenChapter(int index) {
   if (index >= 0) Select(index);
+  lastStep_ = 0;
   RunChapterLoad(book_.current);
 }
 
@@ -124,6 +134,7 @@ bool ReaderController::StepChapter(int step) {
   const int target = book_.current + step;
   if (target < 0 || target >= static_cast<int>(book_.chapters.size())) return false;
   book_.current = target;
+  lastStep_ = step;
   emit selectionChanged(target);
   RunChapterLoad(target);
   return true;
@@ -140,17 +151,61 @@ void ReaderController::RetryChapter() {
 void ReaderController::Stop() {
   trackedJob_.RequestStop();
   chapterJob_.RequestStop();
+  StopReadAhead();
+}
+
+void ReaderController::ShowPage(int generation, int index, const QString& pagePath,
+                                qint64 textLength, bool kept) {
+  failedChapter_ = -1;
+  shownChapter_ = index;
+  shownTicket_ = generation;
+  if (kept && index >= 0 && !book_.chapters[static_cast<std::size_t>(index)].kept) {
+    book_.chapters[static_cast<std::size_t>(index)].kept = true;
+    emit keptChanged();
+  }
+  emit chapterReady(index, pagePath, textLength);
+}
+
+void ReaderController::ShowPrepared(int index, const PreparedChapter& chapter) {
+  emit chapterComing(index);
+  chapterRunning_ = false;
+  ShowPage(newestChapter_.generation, index, QString::fromStdString(chapter.pagePath),
+           chapter.textLength, true);
+  StartReadAhead();
 }
 
 void ReaderController::RunChapterLoad(int index) {
   // The newest load wins: an older one still running neither shows its page
   // nor moves the selection, and its transfer is stopped.
   chapterJob_.RequestStop();
+  chapterJob_ = JobHandle();
   newestChapter_ = chapterLoads_.Start();
+  waitingForAhead_ = -1;
   const ChapterEntry* chapter = index >= 0 ? &book_.chapters[static_cast<std::size_t>(index)] : nullptr;
   const long long number = chapter ? chapter->number : -1;
   book_.chapterId = NumberToText(number);
   PublishBook(book_);
+  chapterRunning_ = true;
+
+  if (index >= 0) {
+    // A chapter read ahead shows at once, with no request.
+    if (std::optional<PreparedChapter> prepared = ahead_.Take(index)) {
+      emit chapterRequested(index);
+      ShowPrepared(index, *prepared);
+      return;
+    }
+    // The chapter being read ahead: its request is the load's.
+    if (aheadIndex_ == index) {
+      waitingForAhead_ = index;
+      emit chapterRequested(index);
+      return;
+    }
+  }
+  // Any other load the user asks for goes first: the read-ahead stops and
+  // starts again once this load is over.
+  StopReadAhead();
+  if (index >= 0) ahead_.Asked(index);
+
   chapterJob_ = StartJob([controller = QPointer<ReaderController>(this), ticket = newestChapter_,
                           index, number, key = book_.Key(), listUrl = book_.chapterListUrl,
                           title = chapter ? chapter->title : GbkText()] {
@@ -170,42 +225,100 @@ void ReaderController::RunChapterLoad(int index) {
       bool shown = false;
       OnWindowThread(controller, [&](ReaderController& c) {
         if (!ticket.Current()) return;
-        c.failedChapter_ = -1;
-        c.shownChapter_ = index;
-        c.shownTicket_ = ticket.generation;
-        if (kept && index >= 0 && !c.book_.chapters[static_cast<std::size_t>(index)].kept) {
-          c.book_.chapters[static_cast<std::size_t>(index)].kept = true;
-          emit c.keptChanged();
-        }
-        emit c.chapterReady(index, QString::fromStdString(path), length);
+        c.ShowPage(ticket.generation, index, QString::fromStdString(path), length, kept);
         shown = true;
       });
       return shown && !StopRequested();
     };
-    // A kept chapter shows at once, without waiting for the site.
-    const std::optional<GbkText> kept = KeptChapterText(key, number);
-    if (kept && !show(*kept, true)) return;
-    const ChapterLoad load = FetchChapter(key, listUrl, number, title, kept);
-    if (load.stopped || StopRequested()) return;
-    if (!load.failure.empty()) {
-      // A kept chapter already shown stays: only the check with the site failed.
-      if (kept) return;
-      OnWindowThread(controller, [&](ReaderController& c) {
-        if (!ticket.Current()) return;
-        c.failedChapter_ = index;
-        // The selection goes back to the chapter the page shows.
-        if (c.shownChapter_ >= 0 && c.shownChapter_ != index) {
-          c.book_.current = c.shownChapter_;
-          c.book_.chapterId =
-              NumberToText(c.book_.chapters[static_cast<std::size_t>(c.shownChapter_)].number);
-          PublishBook(c.book_);
-          emit c.selectionChanged(c.shownChapter_);
-        }
-        emit c.chapterFailed(index, ToQt(load.failure));
-      });
-      return;
-    }
-    if (load.show) show(load.text, load.keptNow);
+    auto load = [&] {
+      // A kept chapter shows at once, without waiting for the site.
+      const std::optional<GbkText> kept = KeptChapterText(key, number);
+      if (kept && !show(*kept, true)) return;
+      const ChapterLoad load = FetchChapter(key, listUrl, number, title, kept);
+      if (load.stopped || StopRequested()) return;
+      if (!load.failure.empty()) {
+        // A kept chapter already shown stays: only the check with the site failed.
+        if (kept) return;
+        OnWindowThread(controller, [&](ReaderController& c) {
+          if (!ticket.Current()) return;
+          c.failedChapter_ = index;
+          // The selection goes back to the chapter the page shows.
+          if (c.shownChapter_ >= 0 && c.shownChapter_ != index) {
+            c.book_.current = c.shownChapter_;
+            c.book_.chapterId =
+                NumberToText(c.book_.chapters[static_cast<std::size_t>(c.shownChapter_)].number);
+            PublishBook(c.book_);
+            emit c.selectionChanged(c.shownChapter_);
+          }
+          emit c.chapterFailed(index, ToQt(load.failure));
+        });
+        return;
+      }
+      if (load.show) show(load.text, load.keptNow);
+    };
+    load();
+    // The load is over: reading ahead may go on from the chapter shown.
+    PostToWindowThread(controller, [ticket](ReaderController& c) {
+      if (!ticket.Current()) return;
+      c.chapterRunning_ = false;
+      c.StartReadAhead();
+    });
   });
   emit chapterRequested(index);
+}
+
+void ReaderController::StartReadAhead() {
+  if (!Shared().ReadAhead || chapterRunning_ || aheadIndex_ >= 0 || shownChapter_ < 0) return;
+  if (book_.chapterListUrl.empty() || !trackedJob_.Finished()) return;
+  const int index =
+      ahead_.Next(shownChapter_, lastStep_, static_cast<int>(book_.chapters.size()));
+  if (index < 0) return;
+  const ChapterEntry& chapter = book_.chapters[static_cast<std::size_t>(index)];
+  aheadIndex_ = index;
+  newestAhead_ = aheadLoads_.Start();
+  aheadJob_ = StartJob([controller = QPointer<ReaderController>(this), ticket = newestAhead_,
+                        index, number = chapter.number, title = chapter.title,
+                        key = book_.Key(), listUrl = book_.chapterListUrl] {
+    // Reading ahead is background work: its request waits while the user's
+    // loads fill the program's requests at a time.
+    const BackgroundRequests background;
+    const AheadChapter ahead = ReadChapterAhead(key, listUrl, number, title);
+    if (StopRequested()) return;
+    OnWindowThread(controller, [&](ReaderController& c) {
+      if (ticket.Current()) c.ReadAheadEnded(index, ahead);
+    });
+  });
+}
+
+void ReaderController::StopReadAhead() {
+  aheadJob_.RequestStop();
+  newestAhead_ = aheadLoads_.Start();  // whatever it still does is not used
+  aheadIndex_ = -1;
+}
+
+void ReaderController::ReadAheadEnded(int index, const AheadChapter& ahead) {
+  aheadIndex_ = -1;
+  ahead_.Asked(index);
+  ChapterEntry& chapter = book_.chapters[static_cast<std::size_t>(index)];
+  if (ahead.keptNow && !chapter.kept) {
+    chapter.kept = true;
+    emit keptChanged();
+  }
+  if (ahead.prepared) {
+    ahead_.Prepared(index, *ahead.prepared);
+    emit chapterPreparedAhead(index);
+  }
+  if (waitingForAhead_ == index) {
+    // The user stepped to this chapter while it was read ahead: it shows
+    // now, or, when the site gave nothing, loads the usual way (which says
+    // why it failed, or shows the kept copy).
+    waitingForAhead_ = -1;
+    if (std::optional<PreparedChapter> prepared = ahead_.Take(index)) {
+      ShowPrepared(index, *prepared);
+    } else {
+      RunChapterLoad(index);
+    }
+    return;
+  }
+  StartReadAhead();
 }

@@ -7,6 +7,13 @@
 //
 // Of several loads of one kind, the newest wins: an overtaken load changes
 // nothing and says nothing.
+//
+// While a chapter is read, the controller reads its neighbour ahead (the next
+// chapter, and first the previous one when the reader went back): one
+// background request, only while no load the user asked for runs, the
+// chapter kept in the library and its page written. Stepping to a prepared
+// chapter shows it at once, with no request; stepping to the chapter being
+// read ahead waits for that request instead of sending another.
 
 #include <QImage>
 #include <QObject>
@@ -14,6 +21,7 @@
 
 #include "base/job.h"
 #include "reader/newest_load.h"
+#include "reader/read_ahead.h"
 #include "reader/reader_book.h"
 #include "scrape/book_info_page.h"
 
@@ -55,6 +63,10 @@ class ReaderController final : public QObject {
     return shownTicket_ != 0 && shownTicket_ == newestChapter_.generation;
   }
 
+  // Whether the newest chapter load still runs and has shown nothing yet
+  // (the site is asked, or the chapter being read ahead is waited for).
+  bool ChapterLoading() const { return chapterRunning_ && !NewestChapterShown(); }
+
   // The chapter load started last.
   int NewestChapterLoad() const { return newestChapter_.generation; }
 
@@ -62,6 +74,14 @@ class ReaderController final : public QObject {
   const JobHandle& TrackedJob() const { return trackedJob_; }
   // The newest chapter load.
   const JobHandle& ChapterJob() const { return chapterJob_; }
+  // No chapter load runs and nothing is read ahead: the reader's chapters
+  // are settled (tests, benchmarks).
+  bool ChaptersSettled() const { return !chapterRunning_ && aheadIndex_ < 0; }
+  // The chapter being read ahead (-1: none), and its job.
+  int ReadingAhead() const { return aheadIndex_; }
+  const JobHandle& ReadAheadJob() const { return aheadJob_; }
+  // Whether chapter `index` is read ahead and waits to be shown.
+  bool PreparedAhead(int index) const { return ahead_.IsPrepared(index); }
 
  signals:
   void bookLoading();
@@ -90,9 +110,19 @@ class ReaderController final : public QObject {
   void chapterReady(int index, const QString& pagePath, qint64 textLength);
   // The chapter did not come; the selection went back to the shown chapter.
   void chapterFailed(int index, const QString& failure);
+  // Chapter `index` was read ahead: its page is written, and stepping to it
+  // shows it at once.
+  void chapterPreparedAhead(int index);
 
  private:
   void RunChapterLoad(int index);
+  // Shows chapter `index` from its written page, for the chapter load `generation`.
+  void ShowPage(int generation, int index, const QString& pagePath, qint64 textLength, bool kept);
+  void ShowPrepared(int index, const PreparedChapter& chapter);
+  // Reads the next chapter ahead, when nothing the user asked for runs.
+  void StartReadAhead();
+  void StopReadAhead();
+  void ReadAheadEnded(int index, const AheadChapter& ahead);
   void AppendChapters(const std::vector<ChapterEntry>& entries);
   void SetKept(const std::vector<long long>& numbers);
 
@@ -106,4 +136,13 @@ class ReaderController final : public QObject {
   LoadTicket newestList_;     // the list load started last
   LoadTicket newestChapter_;  // the chapter load started last
   int shownTicket_ = 0;       // the chapter load whose page the view shows
+  bool chapterRunning_ = false;  // the newest chapter load still runs
+
+  ReadAheadPlan ahead_;
+  NewestLoad aheadLoads_;
+  JobHandle aheadJob_;
+  LoadTicket newestAhead_;
+  int aheadIndex_ = -1;     // the chapter being read ahead
+  int waitingForAhead_ = -1;  // the user asked for the chapter being read ahead
+  int lastStep_ = 0;        // how the reader came to its chapter: -1, +1, 0 for a jump
 };

@@ -285,8 +285,7 @@ void ReaderWindow::ConnectController() {
     // looks; the load clears it when it is done. A kept chapter already
     // shown is not coming: only its check with the site may still run.
     QTimer::singleShot(kSlowLoadMs, this, [this, index, load = controller_->NewestChapterLoad()] {
-      if (load == controller_->NewestChapterLoad() && !controller_->ChapterJob().Finished() &&
-          !controller_->NewestChapterShown())
+      if (load == controller_->NewestChapterLoad() && controller_->ChapterLoading())
         ShowSlowChapter(index);
     });
   });
