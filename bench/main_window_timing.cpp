@@ -7,7 +7,9 @@
 //   stall from the request a click on a book makes to the reader shown;
 // - a chapter in a new reader (a double click on the list), a jump from the
 //   chapter list (a double click on a row further on) and the next chapter
-//   (the Right key), from the user's input to the chapter painted, beside a
+//   (the Right key; with reading ahead off, and with it on, pressed once the
+//   chapter has been prepared ahead), from the user's input to the chapter
+//   painted, beside a
 //   bare web view loading the same page, and beside one with the reader's web
 //   page (profile, request filter, reading settings script) loading it from
 //   the reading-page folder, painted too. Painted: the page's own script has
@@ -311,7 +313,8 @@ void PressRight(ReaderWindow& reader) {
 // A chapter in a new reader, a jump from the list and the next ones, each
 // beside bare views loading the same pages from copies.
 void TimeChapters(int bookId, int runs, const QString& copies, ChapterTimes& out) {
-  constexpr int kNextSteps = 5;
+  constexpr int kNextSteps = 4;
+  constexpr int kAheadSteps = 3;
   for (int run = 0; run < runs; ++run) {
     OpenBook(bookId);
     auto* reader = new ReaderWindow(CurrentReaderBook());
@@ -325,7 +328,7 @@ void TimeChapters(int bookId, int runs, const QString& copies, ChapterTimes& out
     }
     AddPaintedScript(f.ChapterView->page());
     // A row further on, with the next chapters after it in the book.
-    const int jumpRow = std::min(10, f.ChapterListBox->count() - kNextSteps - 1);
+    const int jumpRow = std::min(10, f.ChapterListBox->count() - kNextSteps - kAheadSteps - 2);
     if (jumpRow < 2) break;
     QStringList pages;
     auto keepPage = [&](int row) {
@@ -357,14 +360,44 @@ void TimeChapters(int bookId, int runs, const QString& copies, ChapterTimes& out
       out.jumpOurs.push_back(clock.nsecsElapsed() / 1e6);
       keepPage(jumpRow);
     }
-    for (int step = 1; step <= kNextSteps; ++step) {
-      QTest::qWait(100);
+    // The next chapters: first with reading ahead off (each chapter fetched
+    // when asked for), then with it on, each step pressed once the chapter
+    // has been prepared ahead.
+    Shared().ReadAhead.store(false);
+    int row = jumpRow;
+    auto step = [&](std::vector<double>& into) {
       QSignalSpy titles(f.ChapterView, &QWebEngineView::titleChanged);
       clock.restart();
       PressRight(*reader);
       WaitPainted(titles);
-      out.nextOurs.push_back(clock.nsecsElapsed() / 1e6);
-      keepPage(jumpRow + step);
+      into.push_back(clock.nsecsElapsed() / 1e6);
+      keepPage(++row);
+    };
+    for (int i = 0; i < kNextSteps; ++i) {
+      QTest::qWait(100);
+      step(out.nextOurs);
+    }
+    Shared().ReadAhead.store(true);
+    // Every chapter prepared ahead from here on (one may be ready before the
+    // step that shows its predecessor has been painted).
+    QSignalSpy prepared(&reader->Controller(), &ReaderController::chapterPreparedAhead);
+    for (int i = 0; i <= kAheadSteps; ++i) {
+      // Reading ahead starts once a chapter asked for has shown: the step
+      // after turning it on is not read ahead yet.
+      if (i == 0) {
+        QTest::qWait(100);
+        step(out.nextOurs);
+        continue;
+      }
+      const bool ahead = WaitFor(
+          [&] {
+            for (const QList<QVariant>& args : prepared)
+              if (args.at(0).toInt() == row + 1) return true;
+            return false;
+          },
+          30000);
+      QTest::qWait(100);
+      step(ahead ? out.aheadOurs : out.nextOurs);
     }
     const QSize viewSize = f.ChapterView->size();
     Close(reader);
@@ -689,10 +722,12 @@ int main(int argc, char** argv) {
          Median(t.firstOurs), Median(t.firstProfiled), "ms");
   Report("jump from the chapter list, painted (floor: bare view, reading profile)",
          Median(t.jumpOurs), Median(t.laterProfiled), "ms");
-  Report("next chapter, painted (floor: bare view)", Median(t.nextOurs), Median(t.laterBare),
-         "ms");
-  Report("next chapter, painted (floor: bare view, reading profile)", Median(t.nextOurs),
-         Median(t.laterProfiled), "ms");
+  Report("next chapter, not read ahead, painted (floor: bare view)", Median(t.nextOurs),
+         Median(t.laterBare), "ms");
+  Report("next chapter, not read ahead, painted (floor: bare view, reading profile)",
+         Median(t.nextOurs), Median(t.laterProfiled), "ms");
+  Report("next chapter, read ahead, painted (floor: bare view, reading profile)",
+         Median(t.aheadOurs), Median(t.laterProfiled), "ms");
   Report("native windows made by first chapters (all readers)", t.nativeWindowsMade, -1,
          "count");
 

@@ -122,12 +122,14 @@ void DeletePageAhead() {
 void MakePageAhead() {
   pageAheadComing = false;
   if (pageAhead || QCoreApplication::closingDown()) return;
+  pageAhead = NewReadingPage(nullptr);
+  // Added after the page (and so the web engine) was made: the routines run
+  // last added first, so the page goes before the engine's own clean-up.
   static const bool cleanupAdded = [] {
     qAddPostRoutine(DeletePageAhead);
     return true;
   }();
   (void)cleanupAdded;
-  pageAhead = NewReadingPage(nullptr);
 }
 
 void MakePageAheadIn(int ms) {
