@@ -152,3 +152,7 @@ QWebEnginePage* TakeReadingPage(QObject* parent) {
 void PrepareReadingPageAhead() {
   MakePageAheadIn(0);
 }
+
+QWebEnginePage* ReadingPageAhead() {
+  return pageAhead.data();
+}

@@ -27,3 +27,5 @@ QWebEnginePage* TakeReadingPage(QObject* parent);
 // then cost nothing when a reader opens. Called once the program's first
 // window shows what it came for.
 void PrepareReadingPageAhead();
+// The page made ahead and not yet taken, or null.
+QWebEnginePage* ReadingPageAhead();
