@@ -20,7 +20,7 @@ ReaderController::ReaderController(ReaderBook book, QObject* parent)
 ReaderController::~ReaderController() = default;
 
 void ReaderController::LoadBook() {
-  trackedJob_ = StartJob([controller = QPointer<ReaderController>(this), book = book_] {
+  StartTracked([controller = QPointer<ReaderController>(this), book = book_] {
     if (!OnWindowThread(controller, [](ReaderController& c) { emit c.bookLoading(); })) return;
     const BookInfoLoad load = LoadBookInfo(book);
     if (load.stopped || StopRequested()) return;
@@ -58,10 +58,15 @@ void ReaderController::LoadChapterList() {
   // shown from it (the library keeps the chapters all the same).
   StopReadAhead();
   ahead_.Forget();
+  if (waitingForAhead_ >= 0) {
+    // The chapter waited for is gone with the list.
+    waitingForAhead_ = -1;
+    chapterRunning_ = false;
+  }
   book_.chapters.clear();
   book_.volumes.clear();
   emit listLoading();
-  trackedJob_ = StartJob([controller = QPointer<ReaderController>(this), ticket,
+  StartTracked([controller = QPointer<ReaderController>(this), ticket,
                           key = book_.Key(), listUrl = book_.chapterListUrl] {
     // Chapters appear batch by batch while the page is cut: each batch is one
     // short write, and the window answers between two batches.
@@ -84,9 +89,19 @@ void ReaderController::LoadChapterList() {
       // waiting for its chapter goes on.
       if (load.complete) emit c.listKept();
     });
-    // The list's load is over: the chapter shown may be read on from.
-    PostToWindowThread(controller, [ticket](ReaderController& c) {
-      if (ticket.Current()) c.StartReadAhead();
+
+  });
+}
+
+void ReaderController::StartTracked(std::function<void()> load) {
+  ++trackedRunning_;
+  trackedJob_ = StartJob([controller = QPointer<ReaderController>(this), load = std::move(load)] {
+    load();
+    // The book's or the list's load is over (overtaken ones count too):
+    // reading ahead may go on once none runs.
+    PostToWindowThread(controller, [](ReaderController& c) {
+      --c.trackedRunning_;
+      c.StartReadAhead();
     });
   });
 }
@@ -269,7 +284,7 @@ void ReaderController::RunChapterLoad(int index) {
 
 void ReaderController::StartReadAhead() {
   if (!Shared().ReadAhead || chapterRunning_ || aheadIndex_ >= 0 || shownChapter_ < 0) return;
-  if (book_.chapterListUrl.empty() || !trackedJob_.Finished()) return;
+  if (book_.chapterListUrl.empty() || trackedRunning_ > 0) return;
   const int index =
       ahead_.Next(shownChapter_, lastStep_, static_cast<int>(book_.chapters.size()));
   if (index < 0) return;

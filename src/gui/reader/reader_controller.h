@@ -19,6 +19,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 #include "base/job.h"
 #include "reader/newest_load.h"
 #include "reader/read_ahead.h"
@@ -76,7 +78,9 @@ class ReaderController final : public QObject {
   const JobHandle& ChapterJob() const { return chapterJob_; }
   // No chapter load runs and nothing is read ahead: the reader's chapters
   // are settled (tests, benchmarks).
-  bool ChaptersSettled() const { return !chapterRunning_ && aheadIndex_ < 0; }
+  bool ChaptersSettled() const {
+    return !chapterRunning_ && aheadIndex_ < 0 && trackedRunning_ == 0;
+  }
   // The chapter being read ahead (-1: none), and its job.
   int ReadingAhead() const { return aheadIndex_; }
   const JobHandle& ReadAheadJob() const { return aheadJob_; }
@@ -115,6 +119,8 @@ class ReaderController final : public QObject {
   void chapterPreparedAhead(int index);
 
  private:
+  // Starts the book's or the list's load as the tracked job.
+  void StartTracked(std::function<void()> load);
   void RunChapterLoad(int index);
   // Shows chapter `index` from its written page, for the chapter load `generation`.
   void ShowPage(int generation, int index, const QString& pagePath, qint64 textLength, bool kept);
@@ -137,6 +143,7 @@ class ReaderController final : public QObject {
   LoadTicket newestChapter_;  // the chapter load started last
   int shownTicket_ = 0;       // the chapter load whose page the view shows
   bool chapterRunning_ = false;  // the newest chapter load still runs
+  int trackedRunning_ = 0;       // loads of the book's page or list still running
 
   ReadAheadPlan ahead_;
   NewestLoad aheadLoads_;
