@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -185,8 +186,13 @@ void ReaderWindow::PrepareChapterView() {
   }
   connect(chapterView_, &QWebEngineView::loadStarted, this,
           [this] { ui_->ReaderLoadingPanel->show(); });
-  connect(chapterView_, &QWebEngineView::loadFinished, this,
-          [this] { ui_->ReaderLoadingPanel->hide(); });
+  connect(chapterView_, &QWebEngineView::loadFinished, this, [this] {
+    ui_->ReaderLoadingPanel->hide();
+    // The reader moves between chapters itself and never goes back through
+    // the view: the pages left behind are not kept, so that a long read does
+    // not grow the program by every chapter it showed.
+    chapterView_->page()->history()->clear();
+  });
 }
 
 void ReaderWindow::ConnectControls() {
