@@ -226,13 +226,6 @@ double FetchAndCutMs(int bookId) {
   return clock.nsecsElapsed() / 1e6;
 }
 
-// Waits until `view` has finished a load that began after `spy` was made,
-// in an event loop as the program's own: a loop that sleeps between its turns
-// would hold up every task the web engine runs on the window thread.
-bool WaitLoaded(QSignalSpy& spy) {
-  return spy.count() > 0 || spy.wait(30000);
-}
-
 // Counts the native windows made (platform surfaces created) while it is on.
 class SurfaceCounter final : public QObject {
  public:
