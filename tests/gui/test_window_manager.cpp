@@ -13,16 +13,15 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "gui/kit/window_manager_frame.h"
 #include "gui/main/main_window.h"
 #include "gui/reader/reader_window.h"
 #include "gui/shelf/shelf_window.h"
@@ -106,63 +105,27 @@ class XSession {
 QString noSession;  // why the windows cannot be tried, when they cannot
 
 QString Where(const QWidget& window) {
-  const QRect frame = window.frameGeometry();
+  const QRect inside = window.geometry();
   const QRect area = window.screen()->availableGeometry();
-  return QString("%1: frame %2,%3 %4x%5 (inside at %6,%7), work area %8,%9 %10x%11")
+  return QString("%1: inside at %2,%3 %4x%5, work area %6,%7 %8x%9")
       .arg(window.metaObject()->className())
-      .arg(frame.x())
-      .arg(frame.y())
-      .arg(frame.width())
-      .arg(frame.height())
-      .arg(window.geometry().x())
-      .arg(window.geometry().y())
+      .arg(inside.x())
+      .arg(inside.y())
+      .arg(inside.width())
+      .arg(inside.height())
       .arg(area.x())
       .arg(area.y())
       .arg(area.width())
       .arg(area.height());
 }
 
-// The frame the window manager says it gave the window (_NET_FRAME_EXTENTS:
-// left, right, top, bottom), or nothing while it has not taken the window in
-// hand. A window manager may give a window no frame at all (openbox does so
-// to a window as large as the screen): extents of 0.
-std::optional<std::vector<std::uint32_t>> FrameExtents(const QWidget& window) {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-  if (!connection) return std::nullopt;
-  const char name[] = "_NET_FRAME_EXTENTS";
-  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
-  std::optional<std::vector<std::uint32_t>> extents;
-  if (atom && atom->atom != XCB_ATOM_NONE) {
-    xcb_get_property_reply_t* property = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()), atom->atom,
-                         XCB_ATOM_CARDINAL, 0, 4),
-        nullptr);
-    if (property && xcb_get_property_value_length(property) == 16) {
-      const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(property));
-      extents = std::vector<std::uint32_t>(values, values + 4);
-    }
-    free(property);
-  }
-  free(atom);
-  return extents;
-}
-
-// Whether the window manager has taken the window in hand, Qt knows the
-// frame it gave it, and that frame lies in the work area.
+// Whether the window manager has taken the window in hand and the frame it
+// says it gave the window (none at all for some) lies in the work area.
 bool FramedInside(const QWidget& window) {
   if (!window.isVisible()) return false;
-  const std::optional<std::vector<std::uint32_t>> extents = FrameExtents(window);
-  if (!extents) return false;
-  const QRect frame = window.frameGeometry();
-  const QRect inside = window.geometry();
-  const bool known = frame.left() == inside.left() - int((*extents)[0]) &&
-                     frame.right() == inside.right() + int((*extents)[1]) &&
-                     frame.top() == inside.top() - int((*extents)[2]) &&
-                     frame.bottom() == inside.bottom() + int((*extents)[3]);
-  return known && window.screen()->availableGeometry().contains(frame);
+  const std::optional<QMargins> frame = WindowManagerFrame(window);
+  return frame && window.screen()->availableGeometry().contains(
+                      window.geometry().marginsAdded(*frame));
 }
 
 }  // namespace
@@ -183,7 +146,12 @@ class TestWindowManager : public QObject {
     QWidget probe;
     probe.resize(200, 100);
     probe.show();
-    QVERIFY2(WaitFor([&] { return probe.frameGeometry() != probe.geometry(); }, 60000),
+    QVERIFY2(WaitFor(
+                 [&] {
+                   const std::optional<QMargins> frame = WindowManagerFrame(probe);
+                   return frame && !frame->isNull();
+                 },
+                 60000),
              "the window manager framed no window");
   }
   void cleanupTestCase() {
@@ -214,14 +182,14 @@ class TestWindowManager : public QObject {
     }
     // Larger than the screen, all three.
     const bool fits = WaitFor([&] { return FramedInside(*window); }, 30000);
-    const std::optional<std::vector<std::uint32_t>> extents = FrameExtents(*window);
+    const std::optional<QMargins> frame = WindowManagerFrame(*window);
     QVERIFY2(fits, qPrintable(Where(*window) +
-                              (extents ? QString(", frame extents %1 %2 %3 %4")
-                                             .arg((*extents)[0])
-                                             .arg((*extents)[1])
-                                             .arg((*extents)[2])
-                                             .arg((*extents)[3])
-                                       : QString(", not taken in hand by the window manager"))));
+                              (frame ? QString(", frame left %1 top %2 right %3 bottom %4")
+                                           .arg(frame->left())
+                                           .arg(frame->top())
+                                           .arg(frame->right())
+                                           .arg(frame->bottom())
+                                     : QString(", not taken in hand by the window manager"))));
     delete window.data();
   }
 };
