@@ -9,16 +9,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "app/app_setup.h"
+#include "app/later_starts.h"
 #include "app/quit_signals.h"
 #include "app/reader_start.h"
 #include "base/app_options.h"
+#include "base/single_instance.h"
 #include "gui/downloads/download_actions.h"
 #include "gui/kit/qt_desktop_seam.h"
 #include "gui/main/main_window.h"
 #include "gui/reader/open_reader.h"
 #include "gui/shelf/open_shelf.h"
+#include "library/library_store.h"
+#include "library/site_identity.h"
 
 namespace {
 
@@ -43,6 +48,19 @@ int RunReader(int argc, char** argv) {
   int exitCode = 0;
   std::optional<AppOptions> options = ParseAppOptions(args, &exitCode);
   if (!options) return exitCode;
+
+  // One program per library: a later start hands its arguments to the one
+  // running and ends, before it starts a site or a window.
+  const std::string site =
+      options->demo ? std::string(kBuiltInSiteIdentity) : SiteIdentity(options->siteUrl, false);
+  InstanceClaim claim = ClaimLibraryInstance(LibraryFolder(), HandOverLine({site, args}));
+  if (claim.outcome == InstanceClaim::Outcome::kHandedOver) {
+    std::fputs(HandedOverNote(site, ReadRunningSiteLine(claim.answer)).c_str(), stderr);
+    return 0;
+  }
+  if (claim.outcome == InstanceClaim::Outcome::kFailed)
+    std::fprintf(stderr, "tavelin: %s; running without the check for another reader\n",
+                 claim.error.c_str());
 
   PrepareWebEngine();
   QApplication app(argc, argv);
@@ -71,5 +89,6 @@ int RunReader(int argc, char** argv) {
   ResumeDownloadsOnceLibraryOpens(window);
   window->move(50, 50);
   window->show();
+  AnswerLaterStarts(std::move(claim.listener), window, site);
   return app.exec();
 }

@@ -5,7 +5,8 @@
 // window's title says so; --demo does the same; a site address from the
 // command line or the configuration file is used and the title stays plain.
 // A bad address ends the program itself with one line and exit status 2.
-// A quit signal ends the program as closing its main window does.
+// A quit signal ends the program as closing its main window does. A second
+// start on the same library hands over to the running program and ends.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,14 +16,19 @@
 #include <QTest>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
 #include "app/reader_start.h"
 #include "base/app_options.h"
 #include "base/shared_state.h"
+#include "base/single_instance.h"
 #include "form_seam.h"
 #include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
@@ -189,6 +195,61 @@ class TestFirstRun : public QObject {
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(!QDir(pages).exists());
+  }
+
+  void aSecondStartOnTheSameLibraryHandsOverAndEnds() {
+    const QString library = ToQt(LibraryFolder());
+    const auto start = [](QProcess& program, const QStringList& args) {
+      program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+      program.start(TAVELIN_PROGRAM, args);
+      return program.waitForStarted(60000);
+    };
+    // Ends by itself with status 0 and one line naming what it found.
+    const auto handsOver = [&](const QStringList& args, const QString& says) {
+      QProcess later;
+      if (!start(later, args)) return QString("did not start");
+      if (!later.waitForFinished(60000)) return QString("did not end");
+      const QString err = QString::fromUtf8(later.readAllStandardError());
+      if (later.exitStatus() != QProcess::NormalExit || later.exitCode() != 0)
+        return QString("exit %1: %2").arg(later.exitCode()).arg(err);
+      return err.contains(says) && err.count('\n') == 1 ? QString() : err;
+    };
+
+    QProcess first;
+    QVERIFY(start(first, {}));
+    QVERIFY(WaitFor([&] { return !QDir(library).isEmpty(); }, 120000));
+    QCOMPARE(handsOver({}, "a reader is already running on this library; its window was brought"),
+             QString());
+    // Another site on the same library: the running program says which site it reads.
+    QCOMPARE(handsOver({"--site-url", "http://127.0.0.1:9"},
+                       "reads the built-in sample site, not http://127.0.0.1:9; quit it first"),
+             QString());
+    QCOMPARE(first.state(), QProcess::Running);
+
+    // A run that crashes leaves its socket behind; the next start takes it
+    // over and answers the starts after it.
+    QVERIFY(::kill(static_cast<pid_t>(first.processId()), SIGKILL) == 0);
+    QVERIFY(first.waitForFinished(60000));
+    const std::string socketPath = InstanceSocketPath(LibraryFolder());
+    QVERIFY(QFileInfo::exists(QString::fromStdString(socketPath)));
+    QProcess next;
+    QVERIFY(start(next, {}));
+    const auto listening = [&] {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+      const bool connected =
+          ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+      ::close(fd);
+      return connected;
+    };
+    QVERIFY(WaitFor(listening, 120000));
+    QCOMPARE(handsOver({}, "a reader is already running on this library"), QString());
+    QVERIFY(::kill(static_cast<pid_t>(next.processId()), SIGTERM) == 0);
+    QVERIFY(next.waitForFinished(60000));
+    QCOMPARE(next.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(socketPath)));
   }
 };
 

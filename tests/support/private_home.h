@@ -85,6 +85,7 @@ class PrivateHomeTest : public ::testing::Test {
                                                "XDG_CACHE_HOME",
                                                "XDG_DATA_DIRS",
                                                "XDG_DOCUMENTS_DIR",
+                                               "XDG_RUNTIME_DIR",
                                                "TMPDIR",
                                                "TEMP",
                                                "TMP",

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "base/charset.h"
@@ -22,7 +23,10 @@ class ConsoleSeam final : public DesktopSeam {
   void OpenUrl(const GbkText& url) override {
     std::fprintf(stderr, "open %s\n", GbkToUtf8(url).c_str());
   }
-  void EndProgram(int exitCode) override { std::_Exit(exitCode); }
+  void EndProgram(int exitCode) override {
+    RunProgramEndTasks();
+    std::_Exit(exitCode);
+  }
 };
 
 std::shared_ptr<DesktopSeam>& DefaultSeam() {
@@ -35,7 +39,24 @@ std::atomic<std::shared_ptr<DesktopSeam>>& CurrentSeam() {
   return seam;
 }
 
+std::mutex endTasksMutex;
+std::vector<std::function<void()>> endTasks;
+
 }  // namespace
+
+void AddProgramEndTask(std::function<void()> task) {
+  std::lock_guard lock(endTasksMutex);
+  endTasks.push_back(std::move(task));
+}
+
+void RunProgramEndTasks() {
+  std::vector<std::function<void()>> tasks;
+  {
+    std::lock_guard lock(endTasksMutex);
+    tasks.swap(endTasks);
+  }
+  for (auto task = tasks.rbegin(); task != tasks.rend(); ++task) (*task)();
+}
 
 DesktopSeam& Desktop() {
   // Seams live for the whole run once installed (the holder below keeps each

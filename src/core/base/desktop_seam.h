@@ -10,6 +10,7 @@
 // thread it may return with the box still open, since the windows never wait
 // for a box (a box makes only the job that asked for it wait).
 
+#include <functional>
 #include <memory>
 
 #include "base/gbk_text.h"
@@ -24,6 +25,12 @@ class DesktopSeam {
   virtual void OpenUrl(const GbkText& url) = 0;
   virtual void EndProgram(int exitCode) = 0;
 };
+
+// Work that must be done although ending the program runs no destructor:
+// removing a file that other programs look for. EndProgram runs these tasks,
+// the last added first, before the program ends. Any thread.
+void AddProgramEndTask(std::function<void()> task);
+void RunProgramEndTasks();
 
 // The seam in use. Never null.
 DesktopSeam& Desktop();

@@ -111,6 +111,7 @@ void QtDesktopSeam::OpenUrl(const GbkText& url) {
 
 void QtDesktopSeam::EndProgram(int exitCode) {
   // At once: running jobs are not waited for and no destructor runs.
+  RunProgramEndTasks();
   std::fflush(nullptr);
   std::_Exit(exitCode);
 }
