@@ -1,6 +1,9 @@
 #include "find/library_search.h"
 
+#include <string.h>
+
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <set>
@@ -12,6 +15,9 @@
 #include "shelf/shelf_books.h"
 
 namespace {
+
+// How long found hits wait for more before they are handed on.
+constexpr std::chrono::milliseconds kBatchWait{30};
 
 bool IsContinuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -147,25 +153,64 @@ Failure Candidates(LibraryStore& store, const std::string& query, bool useIndex,
   return Failure::kNone;
 }
 
-std::optional<std::string> IndexedText(LibraryStore& store, std::int64_t id, Failure& failure,
-                                       GbkText* error) {
-  return store.WithDb([&](SqliteDb& db) -> std::optional<std::string> {
+// The indexed texts of `candidates` [from, to), read under one hold of the
+// store with one statement; nothing for a chapter removed since the
+// candidates were listed. A chapter of the index whose text the index has
+// lost is damage of the index.
+Failure IndexedTexts(LibraryStore& store, const std::vector<Candidate>& candidates,
+                     std::size_t from, std::size_t to,
+                     std::vector<std::optional<std::string>>& texts, GbkText* error) {
+  texts.assign(to - from, std::nullopt);
+  return store.WithDb([&](SqliteDb& db) {
     Statement statement(db, R"sql(
 SELECT t.text IS NULL, t.text FROM chapter_index_rows m
 LEFT JOIN chapter_index t ON t.rowid = m.id WHERE m.id = ?1)sql");
-    statement.Bind(1, id);
-    if (statement.Step()) {
-      if (statement.Integer(0) == 0) return statement.Bytes(1);
-      // A chapter of the index whose text the index has lost.
-      failure = Failure::kIndexDamaged;
-      return std::nullopt;
+    for (std::size_t i = from; i < to; ++i) {
+      statement.Reset();
+      statement.Bind(1, candidates[i].id);
+      if (statement.Step()) {
+        if (statement.Integer(0) != 0) return Failure::kIndexDamaged;
+        texts[i - from] = statement.Bytes(1);
+      } else if (statement.Failed()) {
+        NoteLibraryError(db, error);
+        return db.LastFailureWasIndexDamage() ? Failure::kIndexDamaged : Failure::kLibrary;
+      }
     }
-    if (statement.Failed()) {
-      NoteLibraryError(db, error);
-      failure = db.LastFailureWasIndexDamage() ? Failure::kIndexDamaged : Failure::kLibrary;
-    }
-    return std::nullopt;  // removed since the candidates were listed
+    return Failure::kNone;
   });
+}
+
+// Where `needle` begins in `haystack` at or after `from`; npos when nowhere.
+std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t from) {
+  if (from > haystack.size()) return std::string_view::npos;
+  const void* at = memmem(haystack.data() + from, haystack.size() - from, needle.data(),
+                          needle.size());
+  return at == nullptr ? std::string_view::npos
+                       : static_cast<std::size_t>(static_cast<const char*>(at) - haystack.data());
+}
+
+bool HasAsciiLetter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+// The byte places of `needle` (ASCII-folded) in `text`, not overlapping. A
+// needle without ASCII letters is found in the text as it is: folding would
+// change nothing it can match.
+std::vector<std::size_t> BytePlaces(std::string_view text, const std::string& needle) {
+  std::vector<std::size_t> places;
+  if (needle.empty()) return places;
+  std::string folded;
+  std::string_view haystack = text;
+  if (HasAsciiLetter(needle)) {
+    folded = AsciiFolded(text);
+    haystack = folded;
+  }
+  for (std::size_t at = FindBytes(haystack, needle, 0); at != std::string_view::npos;
+       at = FindBytes(haystack, needle, at + needle.size())) {
+    places.push_back(at);
+  }
+  return places;
 }
 
 SearchHit MakeHit(std::string_view text, std::size_t byteAt, std::int64_t offset,
@@ -193,38 +238,48 @@ Failure SearchOnce(LibraryStore& store, const LibrarySearchRequest& request,
   if (failure != Failure::kNone) return failure;
   std::vector<ChapterHits> batch;
   std::int64_t batchHits = 0;
+  // A batch goes out when it is full, and also when hits have waited a
+  // moment: a rare query's first hits show before the search ends.
+  auto lastFlush = std::chrono::steady_clock::now();
   const auto flush = [&] {
+    lastFlush = std::chrono::steady_clock::now();
     if (batch.empty() || StopRequested()) return;
     if (sink) sink(std::move(batch));
     batch.clear();
     batchHits = 0;
   };
-  for (const Candidate& candidate : candidates) {
+  constexpr std::size_t kTextsPerRead = 32;
+  std::vector<std::optional<std::string>> texts;
+  for (std::size_t from = 0; from < candidates.size(); from += kTextsPerRead) {
     if (StopRequested()) {
       summary.stopped = true;
       return Failure::kNone;
     }
-    Failure textFailure = Failure::kNone;
-    const std::optional<std::string> text =
-        IndexedText(store, candidate.id, textFailure, &summary.error);
+    const std::size_t to = std::min(candidates.size(), from + kTextsPerRead);
+    const Failure textFailure = IndexedTexts(store, candidates, from, to, texts, &summary.error);
     if (textFailure != Failure::kNone) return textFailure;
-    if (!text) continue;  // removed since the candidates were listed
-    const std::string haystack = AsciiFolded(*text);
-    ChapterHits chapter{candidate.book, candidate.chapterId, {}};
-    std::size_t countedTo = 0;
-    std::int64_t offset = 0;
-    for (std::size_t at = haystack.find(folded); at != std::string::npos;
-         at = haystack.find(folded, at + folded.size())) {
-      offset += CodePoints(std::string_view(haystack).substr(countedTo, at - countedTo));
-      countedTo = at;
-      chapter.hits.push_back(MakeHit(*text, at, offset, length, request));
+    for (std::size_t i = from; i < to; ++i) {
+      const std::optional<std::string>& text = texts[i - from];
+      if (!text) continue;
+      const std::vector<std::size_t> places = BytePlaces(*text, folded);
+      if (places.empty()) continue;
+      ChapterHits chapter{candidates[i].book, candidates[i].chapterId, {}};
+      chapter.hits.reserve(places.size());
+      std::size_t countedTo = 0;
+      std::int64_t offset = 0;
+      for (const std::size_t at : places) {
+        offset += CodePoints(std::string_view(*text).substr(countedTo, at - countedTo));
+        countedTo = at;
+        chapter.hits.push_back(MakeHit(*text, at, offset, length, request));
+      }
+      summary.hits += static_cast<std::int64_t>(chapter.hits.size());
+      ++summary.chapters;
+      batchHits += static_cast<std::int64_t>(chapter.hits.size());
+      batch.push_back(std::move(chapter));
     }
-    if (chapter.hits.empty()) continue;
-    summary.hits += static_cast<std::int64_t>(chapter.hits.size());
-    ++summary.chapters;
-    batchHits += static_cast<std::int64_t>(chapter.hits.size());
-    batch.push_back(std::move(chapter));
-    if (batchHits >= request.hitsPerBatch) flush();
+    if (batchHits >= request.hitsPerBatch ||
+        (!batch.empty() && std::chrono::steady_clock::now() - lastFlush >= kBatchWait))
+      flush();
   }
   flush();
   summary.stopped = StopRequested();
@@ -235,14 +290,10 @@ Failure SearchOnce(LibraryStore& store, const LibrarySearchRequest& request,
 
 std::vector<std::int64_t> FindOccurrences(std::string_view text, std::string_view query) {
   std::vector<std::int64_t> offsets;
-  if (query.empty()) return offsets;
-  const std::string haystack = AsciiFolded(text);
-  const std::string needle = AsciiFolded(query);
   std::size_t countedTo = 0;
   std::int64_t offset = 0;
-  for (std::size_t at = haystack.find(needle); at != std::string::npos;
-       at = haystack.find(needle, at + needle.size())) {
-    offset += CodePoints(std::string_view(haystack).substr(countedTo, at - countedTo));
+  for (const std::size_t at : BytePlaces(text, AsciiFolded(query))) {
+    offset += CodePoints(text.substr(countedTo, at - countedTo));
     countedTo = at;
     offsets.push_back(offset);
   }

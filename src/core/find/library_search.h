@@ -36,7 +36,8 @@ struct LibrarySearchRequest {
   int snippetContext = 20;
   // False leaves the snippets empty (a count of the hits).
   bool snippets = true;
-  // A batch is handed on once it holds this many hits (and at the end).
+  // A batch is handed on once it holds this many hits, when hits have waited
+  // 30 ms for more, and at the end.
   int hitsPerBatch = 50;
 };
 

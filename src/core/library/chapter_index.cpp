@@ -27,7 +27,7 @@ CREATE TABLE IF NOT EXISTS chapter_index_rows (
 CREATE TABLE IF NOT EXISTS chapter_index_state (
   key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);
 CREATE VIRTUAL TABLE IF NOT EXISTS chapter_index
-  USING fts5(text, tokenize = 'trigram', detail = 'none');
+  USING fts5(text, tokenize = 'trigram', detail = 'none', columnsize = 0);
 )sql";
 
 bool SetState(SqliteDb& db, std::int64_t state) {
@@ -254,6 +254,7 @@ ChapterIndexOutcome UpdateChapterIndex(LibraryStore& store,
   BookKey afterBook;
   GbkText afterChapter;
   bool started = false;
+  bool indexed = false;
   for (bool firstStep = true;; firstStep = false) {
     if (!firstStep && StopRequested()) return ChapterIndexOutcome::kStopped;
     const StepOutcome step = store.WithDb([&](SqliteDb& db) {
@@ -268,6 +269,18 @@ ChapterIndexOutcome UpdateChapterIndex(LibraryStore& store,
     });
     if (!step.ok) return ChapterIndexOutcome::kFailed;
     if (options.progress) options.progress({step.done, step.total});
-    if (step.finished && !firstStep) return ChapterIndexOutcome::kComplete;
+    if (step.finished && !firstStep) break;
+    indexed = !firstStep;
   }
+  // Many steps leave the index in many small segments: merged in steps too,
+  // it is smaller and quicker to read.
+  while (indexed && !StopRequested()) {
+    const bool more = store.WithDb([](SqliteDb& db) {
+      const int before = sqlite3_total_changes(db.handle());
+      return db.Execute("INSERT INTO chapter_index (chapter_index, rank) VALUES ('merge', -500)") &&
+             sqlite3_total_changes(db.handle()) - before > 1;
+    });
+    if (!more) break;
+  }
+  return ChapterIndexOutcome::kComplete;
 }
