@@ -40,13 +40,17 @@ double Seconds(Clock::time_point from) {
 // A pool of common characters (UTF-8), drawn with a Zipf-like weight.
 std::vector<std::string> CharacterPool() {
   const std::string text =
-      "的一是不了人我在有他这中大来上国个到说们为子和你地出道也时年得就那要下以生会自着去之过家学对可"
-      "她里后小么心多天而能好都然没日于起还发成事只作当想看文无开手十用主行方又如前所本见经头面公同三"
-      "已老从动两长知民样现分将外但身些与高意进把法此实回二理美点月明其种声全工己话儿者向情部正名定女"
-      "问力机给等几很业最间新什打便位因重被走电四第门相次东政海口使教西再平真听世气信北少关并内加化由"
-      "却代军产入先山五太水万市眼体别处总才场师书比住员九笑性通目华报立马命张活难神数件安表原车白应路"
-      "期叫死常提感金何更反合放做系计或司利受光王果亲界及今京务制解各任至清物台象记边共风战干接它许八"
-      "特觉望直服毛林题建南度统色字请交爱让认算论百吃义科怎元社术结六功指思非流每青管夫连远资队跟带花";
+      "的一是不了人我在有他这中大来上国个到说们为子和你地出道也时年"
+      "得就那要下以生会自着去之过家学对可她里后小么心多天而能好都然"
+      "没日于起还发成事只作当想看文无开手十用主行方又如前所本见经头"
+      "面公同三已老从动两长知民样现分将外但身些与高意进把法此实回二"
+      "理美点月明其种声全工己话儿者向情部正名定女问力机给等几很业最"
+      "间新什打便位因重被走电四第门相次东政海口使教西再平真听世气信"
+      "北少关并内加化由却代军产入先山五太水万市眼体别处总才场师书比"
+      "住员九笑性通目华报立马命张活难神数件安表原车白应路期叫死常提"
+      "感金何更反合放做系计或司利受光王果亲界及今京务制解各任至清物"
+      "台象记边共风战干接它许八特觉望直服毛林题建南度统色字请交爱让"
+      "认算论百吃义科怎元社术结六功指思非流每青管夫连远资队跟带花";
   std::vector<std::string> pool;
   for (std::size_t i = 0; i < text.size(); i += 3) pool.push_back(text.substr(i, 3));
   return pool;
@@ -57,7 +61,7 @@ struct Generated {
   std::vector<std::string> exportFiles;
 };
 
-constexpr const char* kRare = "龙吟剑阁";     // planted 800 times
+constexpr const char* kRare = "龙吟剑阁";    // planted 800 times
 constexpr const char* kFrequent = "他说道";  // planted in every chapter
 
 // Fills the library's kept chapters in one transaction (as an old library
@@ -82,8 +86,8 @@ INSERT INTO kept_chapters (site, book_id, chapter_id, title, text, kept_at)
 VALUES (?4, ?1, ?2, ?4, ?3, 1))sql");
     for (int c = 0; c < chapters; ++c) {
       if (c % perBook == 0) {
-        generated.exportFiles.push_back((exportFolder / ("book" + std::to_string(c / perBook) +
-                                                         ".txt")).string());
+        generated.exportFiles.push_back(
+            (exportFolder / ("book" + std::to_string(c / perBook) + ".txt")).string());
         exported.close();
         exported.open(generated.exportFiles.back(), std::ios::binary);
       }
@@ -178,8 +182,8 @@ int main(int argc, char** argv) {
     // Pages freed by the index's merges are used again, not given back.
     const auto freePages = store.WithDb(
         [](SqliteDb& db) { return db.QueryInteger("PRAGMA freelist_count").value_or(0); });
-    const auto pageSize = store.WithDb(
-        [](SqliteDb& db) { return db.QueryInteger("PRAGMA page_size").value_or(0); });
+    const auto pageSize =
+        store.WithDb([](SqliteDb& db) { return db.QueryInteger("PRAGMA page_size").value_or(0); });
     return static_cast<double>(info.st_size - freePages * pageSize);
   };
   const double before = fileSize();

@@ -15,10 +15,10 @@
 #include "app/reader_start.h"
 #include "base/app_options.h"
 #include "gui/downloads/download_actions.h"
+#include "gui/find/open_library_search.h"
 #include "gui/kit/qt_desktop_seam.h"
 #include "gui/main/main_window.h"
 #include "gui/reader/open_reader.h"
-#include "gui/find/open_library_search.h"
 #include "gui/shelf/open_shelf.h"
 
 namespace {

@@ -107,7 +107,8 @@ class LibrarySearchTest : public LibraryTest {
     }
     std::sort(all.begin(), all.end());
     std::vector<Found> found;
-    for (const auto& [key, offset] : all) found.emplace_back(std::get<0>(key), std::get<2>(key), offset);
+    for (const auto& [key, offset] : all)
+      found.emplace_back(std::get<0>(key), std::get<2>(key), offset);
     return found;
   }
 
@@ -144,26 +145,26 @@ class LibrarySearchTest : public LibraryTest {
 
 TEST_F(LibrarySearchTest, EveryQueryLengthMatchesABruteForceScan) {
   const std::vector<std::pair<std::string, std::size_t>> queries = {
-      {"李", 3},            // one character
-      {"客栈", 3},          // two
-      {"李逍遥", 3},        // three: through the index
+      {"李", 3},      // one character
+      {"客栈", 3},    // two
+      {"李逍遥", 3},  // three: through the index
       {"客栈里人声鼎沸", 1},
-      {"hello", 3},         // ASCII without case
+      {"hello", 3},  // ASCII without case
       {"HeLLo", 3},
       {"o W", 1},
-      {"ＡＢＣ", 1},        // full-width forms are not folded
+      {"ＡＢＣ", 1},  // full-width forms are not folded
       {"ａｂｃ", 1},
       {"abc", 1},
-      {"aa", 2},            // occurrences do not overlap
-      {"尾巴开头", 0},      // never across two chapters
+      {"aa", 2},        // occurrences do not overlap
+      {"尾巴开头", 0},  // never across two chapters
       {"巴\n开", 0},
-      {"\"AND\"", 1},       // FTS5 syntax is searched as text
+      {"\"AND\"", 1},  // FTS5 syntax is searched as text
       {"AND", 2},
       {"NEAR(", 1},
       {"a*b", 1},
       {"\"", 4},
       {"\" OR", 1},
-      {"　　李", 2},        // the paragraph indent is part of the text
+      {"　　李", 2},  // the paragraph indent is part of the text
       {"没有这句话", 0},
   };
   for (const auto& [query, count] : queries) {
@@ -257,14 +258,17 @@ TEST_F(LibrarySearchTest, AnOldLibraryIsIndexedInStepsThatCanStop) {
 TEST_F(LibrarySearchTest, ADamagedOrMissingIndexIsBuiltAgain) {
   const std::vector<std::pair<const char*, const char*>> damages = {
       {"dropped", "DROP TABLE chapter_index"},
-      {"structure overwritten", "UPDATE chapter_index_data SET block = x'0102030405060708' "
-                                "WHERE id = 10"},
+      {"structure overwritten",
+       "UPDATE chapter_index_data SET block = x'0102030405060708' "
+       "WHERE id = 10"},
       {"text lost", "DELETE FROM chapter_index_content"},
       {"rows lost", "DELETE FROM chapter_index_rows WHERE id % 2 = 0"},
   };
   for (const auto& [name, sql] : damages) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(store_->WithDb([&](SqliteDb& db) { return db.Execute(sql); }));
+    // Keeping a chapter still works, the index being what it is.
+    Keep(kBookB, "9", std::string("<p>损坏之时李逍遥又来了") + name + "</p>");
     for (const char* query : {"李逍遥", "客栈", "hello"}) {
       SCOPED_TRACE(query);
       EXPECT_EQ(Search(query), Expected(query));
@@ -272,8 +276,8 @@ TEST_F(LibrarySearchTest, ADamagedOrMissingIndexIsBuiltAgain) {
     EXPECT_TRUE(ChapterIndexComplete(*store_));
     // Never taken for damage of the library, which would move it aside.
     EXPECT_FALSE(store_->DamageSeen());
-    // A new chapter after the rebuild is found as before.
-    Keep(kBookB, "9", std::string("<p>重建之后李逍遥又来了") + name + "</p>");
+    // A chapter kept after the rebuild is found as before.
+    Keep(kBookB, "10", std::string("<p>重建之后李逍遥又来了") + name + "</p>");
     EXPECT_EQ(Search("李逍遥"), Expected("李逍遥"));
   }
 }
@@ -282,8 +286,9 @@ TEST_F(LibrarySearchTest, TheIntegrityCheckFindsDamageASearchWouldMiss) {
   // Every query still runs, yet the index no longer answers for the text.
   const std::vector<std::pair<const char*, const char*>> damages = {
       {"text changed", "UPDATE chapter_index_content SET c0 = '另一段文字' WHERE id = 1"},
-      {"leaves emptied", "UPDATE chapter_index_data SET block = zeroblob(length(block)) "
-                         "WHERE id > 10"},
+      {"leaves emptied",
+       "UPDATE chapter_index_data SET block = zeroblob(length(block)) "
+       "WHERE id > 10"},
   };
   for (const auto& [name, sql] : damages) {
     SCOPED_TRACE(name);

@@ -13,14 +13,14 @@
 #include <sstream>
 
 #include "base/charset.h"
+#include "library/kept_chapters.h"
 #include "library/library_store.h"
+#include "library/site_identity.h"
 #include "pages.h"
 #include "sample_site.h"
 #include "scrape/chapter_page.h"
 #include "scrape/reading_page.h"
 #include "scrape_tool_path.h"
-#include "library/kept_chapters.h"
-#include "library/site_identity.h"
 #include "shelf/shelf_books.h"
 
 namespace {
@@ -240,10 +240,9 @@ TEST_F(ScrapeTool, HelpDescribesEveryCommandAndOptionWithItsDefault) {
   const Case cases[] = {
       {"--help",
        {"ranking, category, search, info, chapters, chapter", "\n  page ", "\n  download BOOKID ",
-        "\n  find QUERY ",
-        "--site-url URL ", "(default: http://127.0.0.1:18080)", "--asset-url URL ",
-        "(default: file:///usr/share/tavelin/assets)", "--notice-url URL ", "-h, --help ",
-        "standard input", "Exit status"}},
+        "\n  find QUERY ", "--site-url URL ", "(default: http://127.0.0.1:18080)",
+        "--asset-url URL ", "(default: file:///usr/share/tavelin/assets)", "--notice-url URL ",
+        "-h, --help ", "standard input", "Exit status"}},
       {"download --help",
        {"--site-url URL ", "(default: http://127.0.0.1:18080)", "--format FORMAT ",
         "(default: txt)", "--output PATH ", "(default: BOOKID.txt or BOOKID.epub", "--library DIR ",
@@ -251,8 +250,9 @@ TEST_F(ScrapeTool, HelpDescribesEveryCommandAndOptionWithItsDefault) {
         "Exit status"}},
       {"--pause 5 download 10003 --help", {"--pause MS ", "(default: 600)"}},
       {"find --help",
-       {"--book ID ", "(default: every book)", "--site-url URL ", "(default: http://127.0.0.1:18080)",
-        "--library DIR ", "(default: the reader's own", "\"offset\"", "Exit status"}},
+       {"--book ID ", "(default: every book)", "--site-url URL ",
+        "(default: http://127.0.0.1:18080)", "--library DIR ", "(default: the reader's own",
+        "\"offset\"", "Exit status"}},
   };
   for (const Case& c : cases) {
     const ToolRun run = Tool(c.arguments);
@@ -514,10 +514,13 @@ TEST_F(ScrapeToolFind, PrintsOneJsonLineAnOccurrenceAndSaysByItsStatus) {
     L lines;
   } cases[] = {
       // Chapters without a stored list come by id; "　　" opens each paragraph.
-      {"find 李逍遥", 0,
+      {"find 李逍遥",
+       0,
        {{"10001", "1", 2}, {"10001", "1", 13}, {"10001", "2", 20}, {"10002", "5", 9}}},
       {"--book 10001 find 李逍遥", 0, {{"10001", "1", 2}, {"10001", "1", 13}, {"10001", "2", 20}}},
-      {"find 李", 0, {{"10001", "1", 2}, {"10001", "1", 13}, {"10001", "2", 20}, {"10002", "5", 9}}},
+      {"find 李",
+       0,
+       {{"10001", "1", 2}, {"10001", "1", 13}, {"10001", "2", 20}, {"10002", "5", 9}}},
       {"find and", 0, {{"10001", "2", 6}, {"10002", "5", 14}}},
       {"find '\"引号\"'", 0, {{"10001", "2", 12}}},
       {"find 没有的话", 1, {}},
@@ -534,7 +537,8 @@ TEST_F(ScrapeToolFind, PrintsOneJsonLineAnOccurrenceAndSaysByItsStatus) {
 TEST_F(ScrapeToolFind, AnUnusableLibraryOrCommandLineIsStatusTwo) {
   const std::string notAFolder = Save("plain-file", "x");
   LibraryStore::OpenResult opened = LibraryStore::Open(library_);
-  ASSERT_TRUE(opened.store->WithDb([](SqliteDb& db) { return db.Execute("PRAGMA user_version=99"); }));
+  ASSERT_TRUE(
+      opened.store->WithDb([](SqliteDb& db) { return db.Execute("PRAGMA user_version=99"); }));
   opened.store.reset();
   for (const std::string& arguments :
        {"--library '" + notAFolder + "' find 李逍遥", "--library '" + library_ + "' find 李逍遥",

@@ -183,8 +183,8 @@ LEFT JOIN chapter_index t ON t.rowid = m.id WHERE m.id = ?1)sql");
 // Where `needle` begins in `haystack` at or after `from`; npos when nowhere.
 std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t from) {
   if (from > haystack.size()) return std::string_view::npos;
-  const void* at = memmem(haystack.data() + from, haystack.size() - from, needle.data(),
-                          needle.size());
+  const void* at =
+      memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
   return at == nullptr ? std::string_view::npos
                        : static_cast<std::size_t>(static_cast<const char*>(at) - haystack.data());
 }
@@ -233,8 +233,8 @@ Failure SearchOnce(LibraryStore& store, const LibrarySearchRequest& request,
   const std::string folded = AsciiFolded(request.query);
   const std::int64_t length = CodePoints(folded);
   std::vector<Candidate> candidates;
-  const Failure failure = Candidates(store, request.query, length >= 3,
-                                     ScopeBooks(store, request), candidates, &summary.error);
+  const Failure failure = Candidates(store, request.query, length >= 3, ScopeBooks(store, request),
+                                     candidates, &summary.error);
   if (failure != Failure::kNone) return failure;
   std::vector<ChapterHits> batch;
   std::int64_t batchHits = 0;

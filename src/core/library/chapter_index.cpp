@@ -168,8 +168,9 @@ namespace {
 bool PrepareUpdate(SqliteDb& db, bool checkIntegrity) {
   bool rebuild = !TablesPresent(db) || State(db) == kDamaged;
   if (!rebuild && checkIntegrity) {
-    rebuild = !db.Execute("INSERT INTO chapter_index (chapter_index, rank) "
-                          "VALUES ('integrity-check', 0)") &&
+    rebuild = !db.Execute(
+                  "INSERT INTO chapter_index (chapter_index, rank) "
+                  "VALUES ('integrity-check', 0)") &&
               !db.LastFailureWasBusy();
   }
   if (rebuild && !RecreateTables(db)) return false;

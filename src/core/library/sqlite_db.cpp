@@ -71,9 +71,9 @@ void SqliteDb::NoteError(int code) {
 void SqliteDb::NoteError(int code, std::string text) {
   errorCode_ = code & 0xff;
   error_ = std::move(text);
-  indexDamage_ = code == SQLITE_CORRUPT_VTAB ||
-                 (errorCode_ == SQLITE_CORRUPT && db_ != nullptr &&
-                  sqlite3_extended_errcode(db_) == SQLITE_CORRUPT_VTAB);
+  indexDamage_ =
+      code == SQLITE_CORRUPT_VTAB || (errorCode_ == SQLITE_CORRUPT && db_ != nullptr &&
+                                      sqlite3_extended_errcode(db_) == SQLITE_CORRUPT_VTAB);
   systemErrno_ = code != SQLITE_OK && db_ != nullptr ? sqlite3_system_errno(db_) : 0;
   if (LastFailureWasDamage()) damageSeen_ = true;
 }

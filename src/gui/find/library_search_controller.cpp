@@ -29,9 +29,9 @@ void LibrarySearchController::Start(int generation, LibrarySearchRequest request
         for (const ChapterHits& chapter : batch) {
           if (books->count(chapter.book) != 0) continue;
           const std::optional<BookRecord> record = FindBook(*library, chapter.book);
-          (*books)[chapter.book] = record ? SearchBookFacts{SiteTextToQt(record->title),
-                                                            SiteTextToQt(record->author)}
-                                          : SearchBookFacts{};
+          (*books)[chapter.book] =
+              record ? SearchBookFacts{SiteTextToQt(record->title), SiteTextToQt(record->author)}
+                     : SearchBookFacts{};
           for (const ChapterRow& row : StoredChapterList(*library, chapter.book)) {
             if (!row.volume) (*titles)[{chapter.book, row.chapterId}] = SiteTextToQt(row.title);
           }
@@ -41,12 +41,10 @@ void LibrarySearchController::Start(int generation, LibrarySearchRequest request
         });
       },
       [window, generation](const LibrarySearchSummary& summary) {
-        OnWindowThread(window,
-                       [&](LibrarySearchWindow& w) { w.ShowEnd(generation, summary); });
+        OnWindowThread(window, [&](LibrarySearchWindow& w) { w.ShowEnd(generation, summary); });
       },
       [window, generation](std::int64_t done, std::int64_t total) {
-        OnWindowThread(window, [&](LibrarySearchWindow& w) {
-          w.ShowIndexProgress(generation, done, total);
-        });
+        OnWindowThread(
+            window, [&](LibrarySearchWindow& w) { w.ShowIndexProgress(generation, done, total); });
       });
 }

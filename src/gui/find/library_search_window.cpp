@@ -77,7 +77,8 @@ void LibrarySearchWindow::ChooseScope(SearchScope scope, const BookKey* book) {
   const int bookItem = scope_->findData(static_cast<int>(SearchScope::kBook));
   if (book != nullptr) {
     book_ = *book;
-    if (bookItem < 0) scope_->insertItem(1, QString::fromUtf8("本书"), static_cast<int>(SearchScope::kBook));
+    if (bookItem < 0)
+      scope_->insertItem(1, QString::fromUtf8("本书"), static_cast<int>(SearchScope::kBook));
   } else if (bookItem >= 0 && scope == SearchScope::kBook) {
     scope = SearchScope::kAll;
   }

@@ -12,7 +12,6 @@
 #include "gui/main/main_window.h"
 #include "gui/notices/ticker_driver.h"
 #include "library/chapter_index.h"
-#include "shelf/shelf_checks.h"
 #include "notices/notice_files.h"
 #include "notices/update_check.h"
 #include "shelf/shelf_checks.h"

@@ -97,15 +97,14 @@ void PageFindBar::Find(bool backward, int further) {
   }
   const QWebEnginePage::FindFlags flags =
       backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
-  view_->page()->findText(text, flags,
-                          [bar = QPointer<PageFindBar>(this), backward,
-                           further](const QWebEngineFindTextResult& r) {
-                            if (!bar) return;
-                            bar->ShowResult(r);
-                            // Each further find steps to the next match.
-                            if (further > 0 && r.numberOfMatches() > 0)
-                              bar->Find(backward, further - 1);
-                          });
+  view_->page()->findText(
+      text, flags,
+      [bar = QPointer<PageFindBar>(this), backward, further](const QWebEngineFindTextResult& r) {
+        if (!bar) return;
+        bar->ShowResult(r);
+        // Each further find steps to the next match.
+        if (further > 0 && r.numberOfMatches() > 0) bar->Find(backward, further - 1);
+      });
 }
 
 void PageFindBar::ShowResult(const QWebEngineFindTextResult& result) {
