@@ -57,7 +57,7 @@ struct ChapterIndexUpdateOptions {
   bool checkIntegrity = false;
   // Chapters indexed per step; each step is one transaction, and the store
   // is free for other callers between steps.
-  int chaptersPerStep = 64;
+  int chaptersPerStep = 32;
 };
 
 // Brings the index up to date with the kept chapters: rebuilds it when it is
