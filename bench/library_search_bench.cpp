@@ -2,12 +2,13 @@
 // about 3,000 characters (20 books of 1,000 chapters), made of common
 // characters with a Zipf-like frequency, so that trigrams repeat as in real
 // prose. A timing program, one measure a line:
-//   measure<TAB>ours<TAB>goal<TAB>unit
-// Measures: the index build rate over the whole library (MB of UTF-8 text a
-// second), index size over text size, the time to the first page of results
-// for a frequent query of 3+ characters, the full count of a rare one (and
-// `grep -F -c` over the same text exported to UTF-8 files, side by side),
-// and full counts of one- and two-character queries.
+//   measure<TAB>ours<TAB>goal or peer<TAB>unit
+// Measures, each with its goal (or, for the rare query, `grep -F -c` over the
+// same text exported to UTF-8 files, side by side): the index build rate over
+// the whole library (MB of UTF-8 text a second), index size over text size,
+// the time to the first page of results for a frequent query of 3+
+// characters, every hit of a rare one, and full counts of one- and
+// two-character queries. scripts/bench.sh puts these lines in its table.
 //
 //   build/bench/library_search_bench [--chapters N]
 #include <sys/stat.h>
@@ -196,18 +197,17 @@ int main(int argc, char** argv) {
   const double buildSeconds = Seconds(build);
   const double textMb = static_cast<double>(generated.textBytes) / 1e6;
   std::printf("# %d chapters, %.1f MB of UTF-8 text\n", chapters, textMb);
-  std::printf("measure\tours\tgoal\tunit\n");
-  Report("index build rate", textMb / buildSeconds, 20, "MB/s (at least)");
-  Report("index size / text size", (fileSize() - before) / static_cast<double>(generated.textBytes),
-         1.7, "ratio (at most)");
+  std::printf("measure\tours\tgoal or peer\tunit\n");
+  Report("index build rate (goal: at least 20)", textMb / buildSeconds, 20, "MB/s");
+  Report("index size / text size (goal: at most 1.7)",
+         (fileSize() - before) / static_cast<double>(generated.textBytes), 1.7, "x");
 
   TimeSearch(store, kFrequent, true);  // warms the page cache
   const Timed frequent = TimeSearch(store, kFrequent, true);
-  Report(std::string("first page, 3-char query (") + std::to_string(frequent.hits) + " hits)",
-         frequent.firstMs, 50, "ms (at most)");
+  Report("search, first page of a 3-char query (" + std::to_string(frequent.hits) +
+             " hits; goal: at most 50)",
+         frequent.firstMs, 50, "ms");
   const Timed rare = TimeSearch(store, kRare, true);
-  Report("rare query, every hit (" + std::to_string(rare.hits) + " hits)", rare.allMs, 200,
-         "ms (at most)");
 
   std::string grep = "grep -F -c '" + std::string(kRare) + "'";
   for (const std::string& exported : generated.exportFiles) grep += " '" + exported + "'";
@@ -216,16 +216,18 @@ int main(int argc, char** argv) {
   const Clock::time_point grepStart = Clock::now();
   if (std::system(grep.c_str()) < 0) return 1;
   const double grepMs = Seconds(grepStart) * 1000;
-  Report("grep -F -c, rare query, same text", grepMs, rare.allMs * 10, "ms (at least 10x ours)");
+  Report("search, every hit of a rare query (" + std::to_string(rare.hits) +
+             " hits; goal: at most 200); peer: grep -F -c over the same text",
+         rare.allMs, grepMs, "ms");
 
   for (const std::string query : {"天", "一", "明月"}) {
+    const std::string length = std::to_string(query.size() / 3);
     const Timed counted = TimeSearch(store, query, false);
-    Report("count, " + std::to_string(query.size() / 3) + "-char query (" +
-               std::to_string(counted.hits) + " hits)",
-           counted.allMs, 1000, "ms (at most)");
+    Report("search, count of a " + length + "-char query (" + std::to_string(counted.hits) +
+               " hits; goal: at most 1000)",
+           counted.allMs, 1000, "ms");
     const Timed shown = TimeSearch(store, query, true);
-    Report("first page, " + std::to_string(query.size() / 3) + "-char query", shown.firstMs, 50,
-           "ms (at most)");
+    Report("search, first page of a " + length + "-char query", shown.firstMs, 50, "ms");
   }
   return 0;
 }
