@@ -165,14 +165,8 @@ namespace {
 // when asked) and rebuilds it when it fails; then drops the rows of chapters
 // no longer kept, or kept again since they were indexed. False when the
 // index could not be made usable.
-bool PrepareUpdate(SqliteDb& db, bool checkIntegrity) {
-  bool rebuild = !TablesPresent(db) || State(db) == kDamaged;
-  if (!rebuild && checkIntegrity) {
-    rebuild = !db.Execute(
-                  "INSERT INTO chapter_index (chapter_index, rank) "
-                  "VALUES ('integrity-check', 0)") &&
-              !db.LastFailureWasBusy();
-  }
+bool PrepareUpdate(SqliteDb& db) {
+  const bool rebuild = !TablesPresent(db) || State(db) == kDamaged;
   if (rebuild && !RecreateTables(db)) return false;
   if (State(db) == kComplete && db.QueryInteger("SELECT count(*) FROM chapter_index_rows") ==
                                     db.QueryInteger("SELECT count(*) FROM kept_chapters"))
@@ -236,6 +230,23 @@ ORDER BY k.site, k.book_id, k.chapter_id LIMIT ?5)sql");
   return outcome;
 }
 
+// FTS5's integrity check of the index, on a connection of its own; false
+// only when the check ran and failed. A library with more kept chapters than
+// `limit` is not checked.
+bool IndexSound(LibraryStore& store, std::int64_t limit) {
+  const bool small = store.WithDb([&](SqliteDb& db) {
+    return TablesPresent(db) &&
+           db.QueryInteger("SELECT count(*) FROM kept_chapters").value_or(limit + 1) <= limit;
+  });
+  if (!small) return true;
+  SqliteDb db;
+  if (!db.Open(store.path())) return true;
+  db.SetBusyTimeout(kLibraryBusyTimeoutMs);
+  if (db.Execute("INSERT INTO chapter_index (chapter_index, rank) VALUES ('integrity-check', 0)"))
+    return true;
+  return !db.LastFailureWasIndexDamage() && !db.LastFailureWasDamage();
+}
+
 }  // namespace
 
 ChapterIndexOutcome UpdateChapterIndex(LibraryStore& store,
@@ -245,8 +256,14 @@ ChapterIndexOutcome UpdateChapterIndex(LibraryStore& store,
     if (error != nullptr) *error = "书库是只读的，无法建立全文索引"_gbk;
     return ChapterIndexOutcome::kFailed;
   }
+  if (options.checkIntegrity && !IndexSound(store, options.integrityCheckChapters)) {
+    store.WithDb([](SqliteDb& db) {
+      MarkChapterIndexDamaged(db);
+      return true;
+    });
+  }
   const bool prepared = store.WithDb([&](SqliteDb& db) {
-    if (PrepareUpdate(db, options.checkIntegrity)) return true;
+    if (PrepareUpdate(db)) return true;
     NoteLibraryError(db, error);
     return false;
   });

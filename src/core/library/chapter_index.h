@@ -54,7 +54,12 @@ struct ChapterIndexUpdateOptions {
   // Called after each step (and once at the start), on the caller's thread.
   std::function<void(const ChapterIndexProgress&)> progress;
   // Runs FTS5's integrity check first and rebuilds the index when it fails.
+  // The check reads the whole index and every text, on a connection of its
+  // own (the store stays free), and holds SQLite's write lock meanwhile: it
+  // is left out for a library of more than `integrityCheckChapters` kept
+  // chapters, whose index is rebuilt when FTS5 reports damage in use.
   bool checkIntegrity = false;
+  std::int64_t integrityCheckChapters = 1000;
   // Chapters indexed per step; each step is one transaction, and the store
   // is free for other callers between steps.
   int chaptersPerStep = 32;
