@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <tuple>
 
 #include "base/charset.h"
@@ -299,6 +302,54 @@ TEST_F(LibrarySearchTest, TheIntegrityCheckFindsDamageASearchWouldMiss) {
     for (const char* query : {"李逍遥", "hello"}) EXPECT_EQ(Search(query), Expected(query));
     EXPECT_FALSE(store_->DamageSeen());
   }
+}
+
+TEST_F(LibrarySearchTest, ANewSearchStopsTheOneBefore) {
+  // The first search is held inside its first batch while the second
+  // starts: it hands on nothing more and never says it ended. Enough
+  // chapters for more than one batch.
+  for (int i = 100; i < 200; ++i) Keep(kBookB, std::to_string(i), "<p>又见李逍遥</p>");
+  LibrarySearchJob job;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool firstHeld = false;
+  bool release = false;
+  std::atomic<int> firstBatches{0};
+  std::atomic<bool> firstDone{false};
+  std::atomic<std::int64_t> secondHits{-1};
+  LibrarySearchRequest first;
+  first.query = "李";
+  first.hitsPerBatch = 1;
+  job.Start(
+      store_, first,
+      [&](std::vector<ChapterHits>&&) {
+        ++firstBatches;
+        std::unique_lock<std::mutex> lock(mutex);
+        firstHeld = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+      },
+      [&](const LibrarySearchSummary&) { firstDone = true; });
+  const JobHandle firstJob = job.handle();
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return firstHeld; });
+  }
+  LibrarySearchRequest second;
+  second.query = "客栈";
+  job.Start(store_, second, {},
+            [&](const LibrarySearchSummary& summary) { secondHits = summary.hits; });
+  const JobHandle secondJob = job.handle();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  ASSERT_TRUE(firstJob.WaitFinished());
+  ASSERT_TRUE(secondJob.WaitFinished());
+  EXPECT_EQ(firstBatches, 1);
+  EXPECT_FALSE(firstDone);
+  EXPECT_EQ(secondHits, static_cast<std::int64_t>(Expected("客栈").size()));
 }
 
 TEST(FindOccurrencesTest, CountsCodePointsAndFoldsOnlyAscii) {
