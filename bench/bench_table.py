@@ -10,6 +10,8 @@ RESULTS_DIR holds what scripts/bench.sh wrote there:
                 and lxml on the same page in the same run
   windows.txt   lines "measure<TAB>ours<TAB>floor<TAB>unit" printed by
                 main_window_timing (absent when it was not built)
+  search.txt    the same lines from library_search_bench (goal or peer as
+                the floor)
 
 Columns: measure, ours, floor or peer, "vs floor" (how many times the floor's
 or peer's speed ours reaches: above 1 is faster, below 1 slower) and what the
@@ -133,9 +135,20 @@ def table(results_dir):
             continue
         what = WHAT.get(name, "%s (bench/%s.cpp)" % (name, bench["program"]))
         rows.append((name, show(bench), "", "", what))
-    windows = os.path.join(results_dir, "windows.txt")
-    if os.path.exists(windows):
-        with open(windows) as f:
+    for name, program in (("windows.txt", "window timing (bench/main_window_timing.cpp)"),
+                          ("search.txt", "full-text search (bench/library_search_bench.cpp)")):
+        rows += timing_rows(os.path.join(results_dir, name), program)
+    out = ["| measure | ours | floor or peer | vs floor | what it measures |",
+           "|---|---|---|---|---|"]
+    out += ["| %s |" % " | ".join(row) for row in rows]
+    return "\n".join(out)
+
+
+def timing_rows(path, program):
+    """The rows of a file of "measure<TAB>ours<TAB>floor<TAB>unit" lines."""
+    rows = []
+    if os.path.exists(path):
+        with open(path) as f:
             for line in f:
                 parts = line.rstrip("\n").split("\t")
                 if len(parts) < 4:
@@ -149,11 +162,8 @@ def table(results_dir):
                 except ValueError:
                     ratio = ""
                 rows.append((measure, "%s %s" % (ours, unit), "%s %s" % (floor, unit) if floor else "", ratio,
-                             "window timing (bench/main_window_timing.cpp)"))
-    out = ["| measure | ours | floor or peer | vs floor | what it measures |",
-           "|---|---|---|---|---|"]
-    out += ["| %s |" % " | ".join(row) for row in rows]
-    return "\n".join(out)
+                             program))
+    return rows
 
 
 if __name__ == "__main__":

@@ -19,12 +19,14 @@ python=/usr/bin/python3  # the system's, which has python3-lxml
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVELIN_BUILD_BENCH=ON \
   -DTAVELIN_BUILD_TESTS=ON >/dev/null
 
-# Every bench/*_bench.cpp is one Google Benchmark program of that name.
+# Every bench/*_bench.cpp is one Google Benchmark program of that name, but
+# the search benchmark, a timing program of its own (one line a measure).
 benches=()
 for source in "$root"/bench/*_bench.cpp; do
+  [ "$(basename "$source" .cpp)" = library_search_bench ] && continue
   benches+=("$(basename "$source" .cpp)")
 done
-cmake --build "$build" -j "$jobs" --target "${benches[@]}" tavelin-scrape
+cmake --build "$build" -j "$jobs" --target "${benches[@]}" library_search_bench tavelin-scrape
 
 windows=""
 if [ "${TAVELIN_BENCH_WINDOWS:-1}" != 0 ]; then
@@ -44,6 +46,11 @@ for bench in "${benches[@]}"; do
     --benchmark_out="$results/$bench.json" >/dev/null ||
     echo "bench.sh: $bench failed; its rows are left out" >&2
 done
+
+echo "bench.sh: running library_search_bench" >&2
+"$build/bench/library_search_bench" 2>/dev/null |
+  grep -P '^[^\t]+\t[0-9.]+\t[^\t]*\t[^\t]+$' >"$results/search.txt" ||
+  echo "bench.sh: library_search_bench gave no timing lines" >&2
 
 echo "bench.sh: running the lxml comparison" >&2
 "$python" "$root/bench/scrape_lxml_compare.py" "$build" --json "$results/lxml.json" >&2 ||

@@ -18,6 +18,7 @@
 #include "base/app_options.h"
 #include "base/single_instance.h"
 #include "gui/downloads/download_actions.h"
+#include "gui/find/open_library_search.h"
 #include "gui/kit/qt_desktop_seam.h"
 #include "gui/main/main_window.h"
 #include "gui/reader/open_reader.h"
@@ -85,6 +86,7 @@ int RunReader(int argc, char** argv) {
   auto* window = new MainWindow;
   OpenReadersFrom(window);
   OpenShelfFrom(window);
+  OpenLibrarySearchFrom(window);
   // Downloads the last run quit in the middle of go on once the library is open.
   ResumeDownloadsOnceLibraryOpens(window);
   window->move(50, 50);

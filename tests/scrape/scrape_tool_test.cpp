@@ -13,7 +13,9 @@
 #include <sstream>
 
 #include "base/charset.h"
+#include "library/kept_chapters.h"
 #include "library/library_store.h"
+#include "library/site_identity.h"
 #include "pages.h"
 #include "sample_site.h"
 #include "scrape/chapter_page.h"
@@ -238,15 +240,19 @@ TEST_F(ScrapeTool, HelpDescribesEveryCommandAndOptionWithItsDefault) {
   const Case cases[] = {
       {"--help",
        {"ranking, category, search, info, chapters, chapter", "\n  page ", "\n  download BOOKID ",
-        "--site-url URL ", "(default: http://127.0.0.1:18080)", "--asset-url URL ",
-        "(default: file:///usr/share/tavelin/assets)", "--notice-url URL ", "-h, --help ",
-        "standard input", "Exit status"}},
+        "\n  find QUERY ", "--site-url URL ", "(default: http://127.0.0.1:18080)",
+        "--asset-url URL ", "(default: file:///usr/share/tavelin/assets)", "--notice-url URL ",
+        "-h, --help ", "standard input", "Exit status"}},
       {"download --help",
        {"--site-url URL ", "(default: http://127.0.0.1:18080)", "--format FORMAT ",
         "(default: txt)", "--output PATH ", "(default: BOOKID.txt or BOOKID.epub", "--library DIR ",
         "(default: the reader's own", "--pause MS ", "(default: 600)", "-h, --help ",
         "Exit status"}},
       {"--pause 5 download 10003 --help", {"--pause MS ", "(default: 600)"}},
+      {"find --help",
+       {"--book ID ", "(default: every book)", "--site-url URL ",
+        "(default: http://127.0.0.1:18080)", "--library DIR ", "(default: the reader's own",
+        "\"offset\"", "Exit status"}},
   };
   for (const Case& c : cases) {
     const ToolRun run = Tool(c.arguments);
@@ -454,3 +460,94 @@ TEST_F(ScrapeToolDownload, AHostileBookIdIsRefused) {
   EXPECT_TRUE(fs::is_empty(workDir_));
   EXPECT_FALSE(fs::exists(absolute + ".txt"));
 }
+
+namespace {
+
+// `find`: the library's kept chapters searched from the command line.
+class ScrapeToolFind : public ScrapeTool {
+ protected:
+  void SetUp() override {
+    ScrapeTool::SetUp();
+    library_ = (dir_ / "library").string();
+    LibraryStore::OpenResult opened = LibraryStore::Open(library_);
+    ASSERT_NE(opened.store, nullptr);
+    const GbkText site = SiteIdentity(std::string(kBase), false);
+    const struct {
+      const char* book;
+      const char* chapter;
+      const char* html;
+    } kept[] = {
+        {"10001", "2", "<p>他说：“AND 与 \"引号\"”，然后李逍遥走了。</p>"},
+        {"10001", "1", "<p>李逍遥来了。</p><p>又是李逍遥</p>"},
+        {"10002", "5", "<p>另一本书里也有李逍遥和 And</p>"},
+    };
+    for (const auto& chapter : kept) {
+      ASSERT_TRUE(KeepChapter(*opened.store, BookKey{site, chapter.book}, chapter.chapter,
+                              Utf8ToGbk("题"), Utf8ToGbk(chapter.html)));
+    }
+  }
+
+  // The lines of a run's output as (book, chapter, offset), each line checked
+  // to be one JSON object with exactly the four keys.
+  static std::vector<std::tuple<std::string, std::string, int>> Lines(const ToolRun& run) {
+    std::vector<std::tuple<std::string, std::string, int>> lines;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);) {
+      const Json json = Json::parse(line, nullptr, false);
+      EXPECT_TRUE(json.is_object()) << line;
+      if (!json.is_object()) continue;
+      EXPECT_EQ(json.size(), 4u) << line;
+      EXPECT_TRUE(json["snippet"].is_string()) << line;
+      lines.emplace_back(json["book"], json["chapter"], json["offset"]);
+    }
+    return lines;
+  }
+
+  std::string library_;
+};
+
+TEST_F(ScrapeToolFind, PrintsOneJsonLineAnOccurrenceAndSaysByItsStatus) {
+  using L = std::vector<std::tuple<std::string, std::string, int>>;
+  const struct {
+    std::string arguments;
+    int status;
+    L lines;
+  } cases[] = {
+      // Chapters without a stored list come by id; "　　" opens each paragraph.
+      {"find 李逍遥",
+       0,
+       {{"10001", "1", 2}, {"10001", "1", 13}, {"10001", "2", 20}, {"10002", "5", 9}}},
+      {"--book 10001 find 李逍遥", 0, {{"10001", "1", 2}, {"10001", "1", 13}, {"10001", "2", 20}}},
+      {"find 李",
+       0,
+       {{"10001", "1", 2}, {"10001", "1", 13}, {"10001", "2", 20}, {"10002", "5", 9}}},
+      {"find and", 0, {{"10001", "2", 6}, {"10002", "5", 14}}},
+      {"find '\"引号\"'", 0, {{"10001", "2", 12}}},
+      {"find 没有的话", 1, {}},
+      {"--book 10003 find 李逍遥", 1, {}},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Tool("--library '" + library_ + "' " + c.arguments);
+    EXPECT_EQ(run.exitCode, c.status) << c.arguments << ": " << run.err;
+    EXPECT_EQ(run.err, "") << c.arguments;
+    EXPECT_EQ(Lines(run), c.lines) << c.arguments;
+  }
+}
+
+TEST_F(ScrapeToolFind, AnUnusableLibraryOrCommandLineIsStatusTwo) {
+  const std::string notAFolder = Save("plain-file", "x");
+  LibraryStore::OpenResult opened = LibraryStore::Open(library_);
+  ASSERT_TRUE(
+      opened.store->WithDb([](SqliteDb& db) { return db.Execute("PRAGMA user_version=99"); }));
+  opened.store.reset();
+  for (const std::string& arguments :
+       {"--library '" + notAFolder + "' find 李逍遥", "--library '" + library_ + "' find 李逍遥",
+        "--library '" + library_ + "' find", "--library '" + library_ + "' --book x1 find 李"}) {
+    const ToolRun run = Tool(arguments);
+    EXPECT_EQ(run.exitCode, 2) << arguments;
+    EXPECT_EQ(run.out, "") << arguments;
+    EXPECT_NE(run.err, "") << arguments;
+  }
+}
+
+}  // namespace

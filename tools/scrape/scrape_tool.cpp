@@ -15,6 +15,7 @@
 #include "base/command_line.h"
 #include "base/default_addresses.h"
 #include "download_command.h"
+#include "find_command.h"
 #include "library/book_id.h"
 #include "scrape/book_info_page.h"
 #include "scrape/chapter_list_page.h"
@@ -31,7 +32,8 @@ constexpr const char* kUsage =
     "usage: tavelin-scrape [--site-url URL] [--asset-url URL] [--notice-url URL] "
     "ranking|category|search|info|chapters|chapter|page [FILE|-] "
     "| [--site-url URL] [--format txt|epub] [--output PATH] [--library DIR] [--pause MS] "
-    "download BOOKID";
+    "download BOOKID "
+    "| [--site-url URL] [--book ID] [--library DIR] find QUERY";
 
 // Where an installed reader keeps its reading assets.
 constexpr const char* kDefaultAssetUrl = "file:///usr/share/tavelin/assets";
@@ -42,7 +44,8 @@ std::string Help() {
          "\n"
          "\n"
          "Reads a saved page of the novel site and prints what the reader takes from it, as\n"
-         "UTF-8 JSON; or downloads a whole book into the library and exports it.\n"
+         "UTF-8 JSON; or downloads a whole book into the library and exports it; or\n"
+         "searches the text of every chapter the library keeps.\n"
          "\n"
          "Commands:\n"
          "  ranking, category, search, info, chapters, chapter\n"
@@ -51,6 +54,8 @@ std::string Help() {
          "                    page, as GBK bytes (not JSON)\n"
          "  download BOOKID   download the whole book into the library and export it\n"
          "                    (tavelin-scrape download --help)\n"
+         "  find QUERY        find QUERY in the chapters the library keeps, one JSON line\n"
+         "                    per occurrence (tavelin-scrape find --help)\n"
          "\n"
          "FILE is the saved page; \"-\" or none reads standard input.\n"
          "\n"
@@ -103,6 +108,34 @@ std::string DownloadHelp() {
          "the file cannot be written; 2 for a bad command line.\n";
 }
 
+// `find --help`.
+std::string FindHelp() {
+  return "usage: tavelin-scrape [--site-url URL] [--book ID] [--library DIR] find QUERY\n"
+         "\n"
+         "Finds QUERY in the text of every chapter the library keeps (as the TXT export\n"
+         "writes a chapter, without its title) and prints one JSON object a line per\n"
+         "occurrence, by book and then in chapter order:\n"
+         "  {\"book\": ID, \"chapter\": ID, \"offset\": N, \"snippet\": TEXT}\n"
+         "where offset counts the characters before the occurrence in its chapter's text\n"
+         "and the snippet is the text around it. The search is exact at every length:\n"
+         "characters as they are, ASCII letters without regard to case, nothing else\n"
+         "folded; quotes and words such as AND are searched for as text. A library\n"
+         "without its search index yet gets one first.\n"
+         "\n"
+         "Options:\n"
+         "  --book ID         search only this book (default: every book)\n"
+         "  --site-url URL    the site the book of --book comes from (default: " +
+         std::string(kDefaultSiteUrl) +
+         ")\n"
+         "  --library DIR     the library (default: the reader's own,\n"
+         "                    $XDG_DATA_HOME/tavelin-library, else\n"
+         "                    ~/.local/share/tavelin-library)\n"
+         "  -h, --help        show this text\n"
+         "\n"
+         "Exit status: 0 when QUERY was found, 1 when it was not, 2 when the library\n"
+         "cannot be opened or searched, or for a bad command line.\n";
+}
+
 const CommandLineRules& ToolRules() {
   static const CommandLineRules rules{
       {{.name = "--site-url", .takesValue = true},
@@ -112,6 +145,7 @@ const CommandLineRules& ToolRules() {
        {.name = "--output", .takesValue = true},
        {.name = "--library", .takesValue = true},
        {.name = "--pause", .takesValue = true},
+       {.name = "--book", .takesValue = true},
        {.name = "--help", .shortName = "-h", .endsCommandLine = true}},
       {}};
   return rules;
@@ -267,6 +301,25 @@ std::optional<DownloadCommandOptions> DownloadOptions(const CommandLine& line, s
   return options;
 }
 
+// The find command's options, or nullopt with a message in `error`.
+std::optional<FindCommandOptions> FindOptions(const CommandLine& line, std::string& error) {
+  if (line.positionals.size() != 2 || line.positionals[1].empty()) {
+    error = "find takes one QUERY";
+    return std::nullopt;
+  }
+  FindCommandOptions options;
+  options.query = line.positionals[1];
+  options.siteUrl = line.Value("--site-url").value_or(std::string(kDefaultSiteUrl));
+  while (!options.siteUrl.empty() && options.siteUrl.back() == '/') options.siteUrl.pop_back();
+  options.bookId = line.Value("--book").value_or("");
+  if (line.Has("--book") && !IsBookId(options.bookId)) {
+    error = "--book must be the site's book number (digits only), not \"" + options.bookId + "\"";
+    return std::nullopt;
+  }
+  options.libraryFolder = line.Value("--library").value_or("");
+  return options;
+}
+
 }  // namespace
 
 int RunScrapeTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -274,11 +327,20 @@ int RunScrapeTool(const std::vector<std::string>& args, std::istream& in, std::o
   const CommandLine line = ParseCommandLine(args, ToolRules());
   const bool downloadCommand =
       line.ok() && !line.positionals.empty() && line.positionals[0] == "download";
+  const bool findCommand = line.ok() && !line.positionals.empty() && line.positionals[0] == "find";
   if (line.ok() && line.Has("--help")) {
-    out << (downloadCommand ? DownloadHelp() : Help());
+    out << (downloadCommand ? DownloadHelp() : findCommand ? FindHelp() : Help());
     return 0;
   }
   std::string error = line.error;
+  if (findCommand) {
+    const std::optional<FindCommandOptions> find = FindOptions(line, error);
+    if (!find) {
+      err << "tavelin-scrape: " << error << " (see tavelin-scrape find --help)\n";
+      return 2;
+    }
+    return RunFindCommand(*find, out, err);
+  }
   if (downloadCommand) {
     const std::optional<DownloadCommandOptions> download = DownloadOptions(line, err, error);
     if (!download) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/gbk_text.h"
+#include "scrape/chapter_plain_text.h"
 
 struct ExportBookFacts {
   GbkText siteAddress;  // the site the book comes from: its identity ("http://host", "sample-site")
@@ -84,22 +85,6 @@ bool ExportBookEpub(const ExportSource& source, std::string_view path, GbkText* 
 // every byte other than letters, digits and "-._~:/" percent-encoded. The
 // same book from the same site always gets the same identifier.
 std::string ExportBookIdentifier(const ExportBookFacts& book);
-
-// The paragraphs of a chapter's HTML fragment as plain text (GBK): scripts,
-// styles and comments dropped with their content, other tags removed, a line
-// break at every <br>, and at the start and end of every <p>, <div> and other
-// block, character references decoded (&nbsp; is a blank), control bytes
-// dropped, each line trimmed of blanks and full-width spaces at both ends,
-// and empty lines left out.
-GbkTextList ChapterParagraphs(std::string_view fragment);
-
-// A chapter's HTML fragment as the TXT export writes its body: every
-// paragraph of ChapterParagraphs after an indent of two full-width spaces,
-// each ending in "\n".
-GbkText ChapterBodyText(std::string_view fragment);
-
-// A title as one line of plain text: ChapterParagraphs joined with blanks.
-GbkText PlainTitle(std::string_view title);
 
 // The kind of image in `bytes`, from its first bytes: "image/jpeg",
 // "image/png", "image/gif", or "" for anything else.

@@ -1,6 +1,7 @@
 #include "library/kept_chapters.h"
 
 #include "base/gbk_literal.h"
+#include "library/chapter_index.h"
 
 bool KeepChapter(LibraryStore& store, const BookKey& key, const GbkText& chapterId,
                  const GbkText& title, const GbkText& text, GbkText* error) {
@@ -10,6 +11,12 @@ bool KeepChapter(LibraryStore& store, const BookKey& key, const GbkText& chapter
   }
   const std::int64_t now = store.Now();
   return store.WithDb([&](SqliteDb& db) {
+    // The chapter and its entry in the full-text index change together.
+    Transaction transaction(db);
+    if (!transaction.ok()) {
+      NoteLibraryError(db, error);
+      return false;
+    }
     Statement statement(db, R"sql(
 INSERT OR REPLACE INTO kept_chapters (site, book_id, chapter_id, title, text, kept_at)
 VALUES (?1, ?2, ?3, ?4, ?5, ?6))sql");
@@ -19,7 +26,8 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6))sql");
         .Bind(4, title)
         .Bind(5, text)
         .Bind(6, now);
-    if (!statement.Run()) {
+    if (!statement.Run() || !IndexKeptChapter(db, key, chapterId, text, now) ||
+        !transaction.Commit()) {
       NoteLibraryError(db, error);
       return false;
     }
@@ -83,9 +91,14 @@ FROM chapter_rows r WHERE r.site = ?1 AND r.book_id = ?2 AND r.is_volume = 0)sql
 
 bool DropKeptChapters(LibraryStore& store, const BookKey& key, GbkText* error) {
   return store.WithDb([&](SqliteDb& db) {
+    Transaction transaction(db);
+    if (!transaction.ok()) {
+      NoteLibraryError(db, error);
+      return false;
+    }
     Statement statement(db, "DELETE FROM kept_chapters WHERE site = ?1 AND book_id = ?2");
     statement.Bind(1, key.site).Bind(2, key.bookId);
-    if (!statement.Run()) {
+    if (!statement.Run() || !UnindexBook(db, key) || !transaction.Commit()) {
       NoteLibraryError(db, error);
       return false;
     }

@@ -18,6 +18,7 @@
 
 #include "base/gbk_literal.h"
 #include "base/job.h"
+#include "library/chapter_index.h"
 #include "library/site_identity.h"
 #include "store/environment.h"
 #include "store/local_files.h"
@@ -110,6 +111,9 @@ CREATE TABLE download_claims (
     // (reading_progress.h); -1 for a place known only by its fraction, as
     // every earlier row is.
     {4, "", AddProgressTextOffset},
+    // The full-text index of the kept chapters (chapter_index.h), empty: the
+    // chapters kept so far are indexed by UpdateChapterIndex from a job.
+    {5, "", CreateChapterIndexTables},
 };
 
 static_assert(sizeof kSchemaSteps / sizeof kSchemaSteps[0] == kLibrarySchemaVersion);

@@ -53,7 +53,7 @@ inline constexpr int kLibraryOpenWaitStepMs = 1000;
 // opened; a larger one is checked by CheckIntegrity from a job afterwards.
 inline constexpr std::uint64_t kLibraryCheckAtOpenBytes = 64u << 20;
 // The schema version this program writes (PRAGMA user_version).
-inline constexpr int kLibrarySchemaVersion = 4;
+inline constexpr int kLibrarySchemaVersion = 5;
 
 using LibraryClock = std::function<std::int64_t()>;
 

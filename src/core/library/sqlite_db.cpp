@@ -71,6 +71,9 @@ void SqliteDb::NoteError(int code) {
 void SqliteDb::NoteError(int code, std::string text) {
   errorCode_ = code & 0xff;
   error_ = std::move(text);
+  indexDamage_ =
+      code == SQLITE_CORRUPT_VTAB || (errorCode_ == SQLITE_CORRUPT && db_ != nullptr &&
+                                      sqlite3_extended_errcode(db_) == SQLITE_CORRUPT_VTAB);
   systemErrno_ = code != SQLITE_OK && db_ != nullptr ? sqlite3_system_errno(db_) : 0;
   if (LastFailureWasDamage()) damageSeen_ = true;
 }
@@ -85,7 +88,7 @@ bool SqliteDb::LastFailureWasBusy() const {
 }
 
 bool SqliteDb::LastFailureWasDamage() const {
-  return errorCode_ == SQLITE_CORRUPT || errorCode_ == SQLITE_NOTADB;
+  return (errorCode_ == SQLITE_CORRUPT && !indexDamage_) || errorCode_ == SQLITE_NOTADB;
 }
 
 bool SqliteDb::Execute(std::string_view sql) {
@@ -144,6 +147,14 @@ Statement& Statement::Bind(int index, std::string_view bytes) {
   if (stmt_ != nullptr)
     sqlite3_bind_blob64(stmt_, index, bytes.empty() ? &kEmpty : bytes.data(), bytes.size(),
                         SQLITE_TRANSIENT);
+  return *this;
+}
+
+Statement& Statement::BindText(int index, std::string_view utf8) {
+  static const char kEmpty = 0;
+  if (stmt_ != nullptr)
+    sqlite3_bind_text64(stmt_, index, utf8.empty() ? &kEmpty : utf8.data(), utf8.size(),
+                        SQLITE_TRANSIENT, SQLITE_UTF8);
   return *this;
 }
 

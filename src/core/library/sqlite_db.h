@@ -55,7 +55,12 @@ class SqliteDb final {
   // there was none, or it was not a system call's).
   int SystemErrno() const { return systemErrno_; }
   // Whether the last failure says the file is not a database or is damaged.
+  // A full-text table that finds its own records inconsistent
+  // (SQLITE_CORRUPT_VTAB) is not damage of the file: it is rebuilt from the
+  // rows it indexes (chapter_index.h).
   bool LastFailureWasDamage() const;
+  // Whether the last failure was a full-text table's inconsistent records.
+  bool LastFailureWasIndexDamage() const { return indexDamage_; }
   // Whether the last failure was another connection's lock (busy or locked).
   bool LastFailureWasBusy() const;
   // Whether any failure since Open said the file is damaged.
@@ -77,6 +82,7 @@ class SqliteDb final {
   std::string error_;
   int errorCode_ = 0;
   int systemErrno_ = 0;
+  bool indexDamage_ = false;
   std::atomic<bool> damageSeen_{false};
 };
 
@@ -92,6 +98,7 @@ class Statement final {
   bool ok() const { return stmt_ != nullptr; }
 
   Statement& Bind(int index, std::string_view bytes);  // as a BLOB
+  Statement& BindText(int index, std::string_view utf8);  // as TEXT (UTF-8 only)
   Statement& Bind(int index, std::int64_t value);
   Statement& Bind(int index, int value) { return Bind(index, static_cast<std::int64_t>(value)); }
   Statement& Bind(int index, bool value) { return Bind(index, static_cast<std::int64_t>(value)); }

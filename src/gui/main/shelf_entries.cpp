@@ -21,7 +21,8 @@ void MainWindow::AddShelfEntries() {
   shelfLink->setObjectName("ShelfLabel");
   shelfLink->setText(ToQt("我的书架"_gbk));
   shelfLink->setGeometry(80, 0, 48, 16);
-  shelfLink->setToolTip(QString::fromUtf8("书架 (Ctrl+B)；继续读上次读的书 (Ctrl+R)"));
+  shelfLink->setToolTip(
+      QString::fromUtf8("书架 (Ctrl+B)；继续读上次读的书 (Ctrl+R)；全文搜索 (Ctrl+Shift+F)"));
   shelfLink->setFocusPolicy(Qt::TabFocus);
   StyleAccountLink(*shelfLink, AccountLinkPlace::kOnFrameLine);
   connect(shelfLink, &ClickLabel::released, this, &MainWindow::shelfRequested);

@@ -11,7 +11,7 @@
 #include "gui/kit/window_calls.h"
 #include "gui/main/main_window.h"
 #include "gui/notices/ticker_driver.h"
-#include "shelf/shelf_checks.h"
+#include "library/chapter_index.h"
 #include "notices/notice_files.h"
 #include "notices/update_check.h"
 #include "shelf/shelf_checks.h"
@@ -75,6 +75,14 @@ void MainWindow::StartLibraryJob() {
     }
     if (!checked.store) return;
     opened.store = checked.store;
+    // The full-text index of the kept chapters, checked by FTS5 and built
+    // again when damaged, or built in steps for a library that has none yet;
+    // a job of its own, so that nothing waits for it.
+    StartJob([store = checked.store] {
+      ChapterIndexUpdateOptions options;
+      options.checkIntegrity = true;
+      UpdateChapterIndex(*store, options);
+    });
     // New chapters of the shelf's books, each at most once an hour.
     CheckShelfBooks(*opened.store, ShelfBooks(*opened.store), ChapterCheckRunOptions());
   });

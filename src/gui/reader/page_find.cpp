@@ -1,5 +1,9 @@
 #include "gui/reader/page_find.h"
 
+#include <QSignalBlocker>
+
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,7 +77,18 @@ void PageFindBar::FindPrevious() {
   Find(true);
 }
 
-void PageFindBar::Find(bool backward) {
+void PageFindBar::FindAt(const QString& text, int ordinal) {
+  Place();
+  show();
+  raise();
+  {
+    const QSignalBlocker quiet(edit_);
+    edit_->setText(text);
+  }
+  Find(false, std::max(0, ordinal));
+}
+
+void PageFindBar::Find(bool backward, int further) {
   const QString text = edit_->text();
   if (text.isEmpty()) {
     view_->page()->findText(QString());
@@ -82,10 +97,14 @@ void PageFindBar::Find(bool backward) {
   }
   const QWebEnginePage::FindFlags flags =
       backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
-  view_->page()->findText(text, flags,
-                          [bar = QPointer<PageFindBar>(this)](const QWebEngineFindTextResult& r) {
-                            if (bar) bar->ShowResult(r);
-                          });
+  view_->page()->findText(
+      text, flags,
+      [bar = QPointer<PageFindBar>(this), backward, further](const QWebEngineFindTextResult& r) {
+        if (!bar) return;
+        bar->ShowResult(r);
+        // Each further find steps to the next match.
+        if (further > 0 && r.numberOfMatches() > 0) bar->Find(backward, further - 1);
+      });
 }
 
 void PageFindBar::ShowResult(const QWebEngineFindTextResult& result) {

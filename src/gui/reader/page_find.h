@@ -26,13 +26,16 @@ class PageFindBar final : public QFrame {
 
   void FindNext();
   void FindPrevious();
+  // Opens the bar on `text` and goes to its match number `ordinal` (from 0)
+  // in the page, as pressing Enter that many times does.
+  void FindAt(const QString& text, int ordinal);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void Find(bool backward);
+  void Find(bool backward, int further = 0);
   void ShowResult(const QWebEngineFindTextResult& result);
   void Place();
 

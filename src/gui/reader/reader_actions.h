@@ -25,6 +25,7 @@ class ReaderCommands {
   virtual void AddToShelf() = 0;
   virtual void ShowReadingSettings() = 0;
   virtual void ShowFindBar() = 0;
+  virtual void ShowLibrarySearch() = 0;
   virtual void CopySelection() = 0;
   virtual void FontBigger() = 0;
   virtual void FontSmaller() = 0;

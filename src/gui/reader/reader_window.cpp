@@ -18,26 +18,25 @@
 #include "base/gbk_literal.h"
 #include "base/shared_state.h"
 #include "gui/downloads/book_download_window.h"
+#include "gui/downloads/download_actions.h"
+#include "gui/export/export_actions.h"
 #include "gui/kit/click_label.h"
 #include "gui/kit/hot_keys.h"
+#include "gui/kit/library_search_entry.h"
 #include "gui/kit/load_state_bar.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/work_area_fit.h"
 #include "gui/notices/about_window.h"
 #include "gui/notices/ticker_driver.h"
-#include "gui/downloads/book_download_window.h"
-#include "gui/downloads/download_actions.h"
-#include "gui/export/export_actions.h"
-#include "gui/kit/hot_keys.h"
 #include "gui/reader/book_info_view.h"
 #include "gui/reader/chapter_list_view.h"
 #include "gui/reader/reader_colours.h"
 #include "gui/reader/reader_layout.h"
+#include "gui/reader/reading_profile.h"
+#include "gui/reader/reading_progress.h"
 #include "gui/reader/reading_view_actions.h"
 #include "gui/reading_settings/page_comfort.h"
 #include "gui/reading_settings/reading_comfort.h"
-#include "gui/reader/reading_profile.h"
-#include "gui/reader/reading_progress.h"
 #include "notices/outside_links.h"
 #include "notices/ticker_cycle.h"
 #include "scrape/character_references.h"
@@ -192,6 +191,11 @@ void ReaderWindow::PrepareChapterView() {
     // the view: the pages left behind are not kept, so that a long read does
     // not grow the program by every chapter it showed.
     chapterView_->page()->history()->clear();
+    // A hit of the search window is marked once its chapter shows.
+    if (pendingHit_ && pendingHit_->index >= 0 && Book().current == pendingHit_->index) {
+      viewActions_->FindAt(pendingHit_->query, pendingHit_->matchesBefore);
+      pendingHit_.reset();
+    }
   });
 }
 
@@ -267,10 +271,13 @@ void ReaderWindow::ConnectController() {
     ui_->ChapterLoadingPanel->show();
     ui_->ChapterPanel->setTitle(ToQt("章节列表(正在下载列表)"_gbk));
   });
-  connect(&c, &ReaderController::rowsAppended, this,
-          [this](int first, int count) { chapterList_->AppendRows(Book(), first, count); });
+  connect(&c, &ReaderController::rowsAppended, this, [this](int first, int count) {
+    chapterList_->AppendRows(Book(), first, count);
+    OpenPendingHit();
+  });
   connect(&c, &ReaderController::listLoaded, this, [this](const QString& failure, bool offline) {
     ui_->ChapterLoadingPanel->hide();
+    OpenPendingHit();
     if (offline) {
       ui_->ChapterPanel->setTitle(ToQt("章节列表(离线,双击章节阅读)"_gbk));
       layout_->ListState().ShowFailure(failure + QString::fromUtf8("，显示书库中保存的章节列表"));
@@ -616,6 +623,27 @@ void ReaderWindow::StepFontSize(int steps) {
 
 void ReaderWindow::ShowFindBar() {
   viewActions_->ShowFindBar();
+}
+
+void ReaderWindow::ShowLibrarySearch() {
+  const BookKey key = Book().Key();
+  OpenLibrarySearch(SearchScope::kBook, &key);
+}
+
+void ReaderWindow::OpenAtHit(const GbkText& chapterId, const QString& query, int matchesBefore) {
+  char* end = nullptr;
+  const long long number = std::strtoll(chapterId.c_str(), &end, 10);
+  if (chapterId.empty() || end == nullptr || *end != '\0') return;
+  pendingHit_ = PendingHit{number, query, matchesBefore, -1};
+  OpenPendingHit();
+}
+
+void ReaderWindow::OpenPendingHit() {
+  if (!pendingHit_ || pendingHit_->index >= 0) return;
+  const int index = Book().IndexOf(pendingHit_->number);
+  if (index < 0) return;
+  pendingHit_->index = index;
+  OpenChapterAt(index);
 }
 
 void ReaderWindow::ShowReadingSettings() {

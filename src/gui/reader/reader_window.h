@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 #include "gui/reader/reader_actions.h"
 #include "gui/reader/reader_controller.h"
@@ -85,6 +86,12 @@ class ReaderWindow final : public QWidget, public ReaderCommands {
   void AddToShelf() override;
   void ShowReadingSettings() override;
   void ShowFindBar() override;
+  // "全文搜索": the search window, "本书" being this reader's book.
+  void ShowLibrarySearch() override;
+  // Opens chapter `chapterId` once the chapter list holds it and, when its
+  // page has loaded, marks the query's match that has `matchesBefore`
+  // matches before it, with the find bar (as Ctrl+F does).
+  void OpenAtHit(const GbkText& chapterId, const QString& query, int matchesBefore);
   void CopySelection() override;
   void FontBigger() override { StepFontSize(+1); }
   void FontSmaller() override { StepFontSize(-1); }
@@ -141,6 +148,16 @@ class ReaderWindow final : public QWidget, public ReaderCommands {
   ReadingProgressRecorder* progress_ = nullptr;
   QMenu* menu_ = nullptr;
   QWebEngineView* chapterView_ = nullptr;
+  // A hit of the search window to show: its chapter (by number), the query
+  // and its match; `index` is the chapter's row once it is being opened.
+  struct PendingHit {
+    long long number = 0;
+    QString query;
+    int matchesBefore = 0;
+    int index = -1;
+  };
+  std::optional<PendingHit> pendingHit_;
+  void OpenPendingHit();
   TickerDriver* infoTicker_ = nullptr;    // inside InfoView
   TickerDriver* readerTicker_ = nullptr;  // above the chapter panel
   ReadingViewActions* viewActions_ = nullptr;

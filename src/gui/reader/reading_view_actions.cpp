@@ -51,6 +51,10 @@ void ReadingViewActions::ShowFindBar() {
   findBar_->Open();
 }
 
+void ReadingViewActions::FindAt(const QString& text, int ordinal) {
+  findBar_->FindAt(text, ordinal);
+}
+
 bool ReadingViewActions::CloseFindBar() {
   if (!findBar_->isVisible()) return false;
   findBar_->Close();

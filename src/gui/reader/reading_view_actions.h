@@ -28,6 +28,8 @@ class ReadingViewActions final : public QObject {
   void ChapterEnd();
   // The find bar, over the page; it opens only while a chapter is shown.
   void ShowFindBar();
+  // The find bar on `text`, at its match number `ordinal` in the page.
+  void FindAt(const QString& text, int ordinal);
   // Closes the find bar; false when it was not open.
   bool CloseFindBar();
   void ShowReadingSettings();

@@ -1,6 +1,8 @@
 #include "gui/shelf/open_shelf.h"
 
+#include <QKeySequence>
 #include <QPointer>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -8,6 +10,7 @@
 #include "base/gbk_literal.h"
 #include "base/job.h"
 #include "base/shared_state.h"
+#include "gui/kit/library_search_entry.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
 #include "gui/main/main_window.h"
@@ -64,6 +67,10 @@ void OpenShelfFrom(MainWindow* window) {
                      [window](const QString& site, const QString& bookId) {
                        ResumeBook(window, BookKey{FromQt(site), FromQt(bookId)});
                      });
+    // Ctrl+Shift+F: the full-text search over the books of the shelf.
+    auto* searchKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")), openShelf);
+    QObject::connect(searchKey, &QShortcut::activated, openShelf,
+                     [] { OpenLibrarySearch(SearchScope::kShelf); });
     openShelf->move(window->pos() + QPoint(40, 40));
     openShelf->show();
   });
