@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWebEngineView>
@@ -15,12 +16,14 @@
 #include "form_seam.h"
 #include "gui/find/library_search_window.h"
 #include "gui/find/open_library_search.h"
+#include "gui/kit/click_label.h"
 #include "gui/kit/library_search_entry.h"
 #include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
 #include "gui/reader/open_reader.h"
 #include "gui/reader/page_find.h"
 #include "gui/reader/reader_window.h"
+#include "gui/shelf/shelf_window.h"
 #include "library/chapter_index.h"
 #include "library/kept_chapters.h"
 #include "sample_site.h"
@@ -157,9 +160,20 @@ class TestLibrarySearch : public QObject {
   void aQueryNotKeptAnywhereSaysSo() {
     MainWindow main;
     OpenLibrarySearchFrom(&main);
-    OpenLibrarySearch(SearchScope::kAll);
+    // The shelf's button searches the shelf's books, the main window's
+    // label every kept book.
+    ShelfWindow shelf;
+    shelf.findChild<QPushButton*>("SearchButton")->click();
     QPointer<LibrarySearchWindow> search = FindTopLevel<LibrarySearchWindow>();
     QVERIFY(search);
+    auto* scope = search->findChild<QComboBox*>("SearchScopeCombo");
+    QCOMPARE(scope->currentText(), U("书架"));
+    auto* label = main.findChild<ClickLabel*>("LibrarySearchLabel");
+    QVERIFY(label);
+    QCOMPARE(label->text(), U("全文搜索"));
+    QTest::mouseClick(label, Qt::LeftButton);
+    QCOMPARE(FindTopLevel<LibrarySearchWindow>(), search.data());
+    QCOMPARE(scope->currentText(), U("全部书籍"));
     auto* edit = search->findChild<QLineEdit*>("SearchQueryEdit");
     edit->setText(U("并无此句"));
     QTest::keyClick(edit, Qt::Key_Return);

@@ -1,6 +1,7 @@
 // The ways from the main window to the shelf: "我的书架" on the frame line of
 // the category group, Ctrl+B, "加入书架" in the book list's context menu, and
-// Ctrl+R for the book read last.
+// Ctrl+R for the book read last; and to the search of every kept book:
+// "全文搜索" on the search bar's frame line (Ctrl+Shift+F).
 #include <QMenu>
 #include <QShortcut>
 
@@ -9,6 +10,7 @@
 #include "base/shared_state.h"
 #include "gui/account/account_links.h"
 #include "gui/kit/click_label.h"
+#include "gui/kit/library_search_entry.h"
 #include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
 #include "library/site_identity.h"
@@ -26,6 +28,16 @@ void MainWindow::AddShelfEntries() {
   shelfLink->setFocusPolicy(Qt::TabFocus);
   StyleAccountLink(*shelfLink, AccountLinkPlace::kOnFrameLine);
   connect(shelfLink, &ClickLabel::released, this, &MainWindow::shelfRequested);
+  // At the right end of the site search's bar: this one searches the text
+  // of the chapters kept in the library.
+  auto* searchLink = new ClickLabel(ui_->searchBar);
+  searchLink->setObjectName("LibrarySearchLabel");
+  searchLink->setText(ToQt("全文搜索"_gbk));
+  searchLink->setGeometry(ui_->searchBar->width() - 56, 0, 48, 16);
+  searchLink->setToolTip(QString::fromUtf8("在书库里所有保存的章节中搜索 (Ctrl+Shift+F)"));
+  searchLink->setFocusPolicy(Qt::TabFocus);
+  StyleAccountLink(*searchLink, AccountLinkPlace::kOnFrameLine);
+  connect(searchLink, &ClickLabel::released, this, [] { OpenLibrarySearch(SearchScope::kAll); });
   auto* shelfKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
   shelfKey->setObjectName("ShelfShortcut");
   connect(shelfKey, &QShortcut::activated, this, &MainWindow::shelfRequested);

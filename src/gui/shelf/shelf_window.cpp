@@ -17,6 +17,7 @@
 #include "gui/downloads/book_download_window.h"
 #include "gui/downloads/download_actions.h"
 #include "gui/kit/dialog_seam.h"
+#include "gui/kit/library_search_entry.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
 #include "gui/kit/work_area_fit.h"
@@ -58,6 +59,8 @@ ShelfWindow::ShelfWindow(QWidget* parent)
 
   connect(table, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedBook(); });
   connect(ui_->CheckButton, &QPushButton::clicked, this, &ShelfWindow::CheckNow);
+  connect(ui_->SearchButton, &QPushButton::clicked, this,
+          [] { OpenLibrarySearch(SearchScope::kShelf); });
   connect(ui_->RemoveButton, &QPushButton::clicked, this, &ShelfWindow::RemoveSelectedBook);
   connect(ui_->DownloadButton, &QPushButton::clicked, this, &ShelfWindow::DownloadSelectedBook);
   connect(ui_->ExportTxtButton, &QPushButton::clicked, this,
