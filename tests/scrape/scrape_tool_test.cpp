@@ -250,8 +250,8 @@ TEST_F(ScrapeTool, HelpDescribesEveryCommandAndOptionWithItsDefault) {
         "Exit status"}},
       {"--pause 5 download 10003 --help", {"--pause MS ", "(default: 600)"}},
       {"find --help",
-       {"--book ID ", "(default: every book)", "--site-url URL ",
-        "(default: http://127.0.0.1:18080)", "--library DIR ", "(default: the reader's own",
+       {"--book ID ", "(default: every book)", "--site-url URL ", "(default: any site",
+        "--library DIR ", "(default: the reader's own",
         "\"offset\"", "Exit status"}},
   };
   for (const Case& c : cases) {
@@ -530,6 +530,29 @@ TEST_F(ScrapeToolFind, PrintsOneJsonLineAnOccurrenceAndSaysByItsStatus) {
     const ToolRun run = Tool("--library '" + library_ + "' " + c.arguments);
     EXPECT_EQ(run.exitCode, c.status) << c.arguments << ": " << run.err;
     EXPECT_EQ(run.err, "") << c.arguments;
+    EXPECT_EQ(Lines(run), c.lines) << c.arguments;
+  }
+}
+
+TEST_F(ScrapeToolFind, ABookWithoutItsSiteIsThatNumberOfAnySite) {
+  // A book the reader kept from the built-in site, whatever port it had.
+  {
+    LibraryStore::OpenResult opened = LibraryStore::Open(library_);
+    ASSERT_TRUE(KeepChapter(*opened.store, BookKey{std::string(kBuiltInSiteIdentity), "10004"},
+                            "7", Utf8ToGbk("题"), Utf8ToGbk("<p>李逍遥在示例站点</p>")));
+  }
+  const struct {
+    std::string arguments;
+    int status;
+    std::vector<std::tuple<std::string, std::string, int>> lines;
+  } cases[] = {
+      {"--book 10004 find 李逍遥", 0, {{"10004", "7", 2}}},
+      {"--site-url " + std::string(kBase) + " --book 10004 find 李逍遥", 1, {}},
+      {"--site-url " + std::string(kBase) + " --book 10002 find 李逍遥", 0, {{"10002", "5", 9}}},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Tool("--library '" + library_ + "' " + c.arguments);
+    EXPECT_EQ(run.exitCode, c.status) << c.arguments << ": " << run.err;
     EXPECT_EQ(Lines(run), c.lines) << c.arguments;
   }
 }

@@ -23,14 +23,21 @@ int RunFindCommand(const FindCommandOptions& options, std::ostream& out, std::os
 
   LibrarySearchRequest request;
   request.query = options.query;
-  if (!options.bookId.empty()) {
+  // A book named without its site is that book number of whichever site the
+  // library keeps it for (a reader on the built-in site keeps its books
+  // under that site, whatever port it had).
+  const bool anySite = !options.bookId.empty() && options.siteUrl.empty();
+  if (!options.bookId.empty() && !anySite) {
     request.scope = SearchScope::kBook;
     request.book = BookKey{SiteIdentity(options.siteUrl, false), options.bookId};
   }
+  std::size_t printed = 0;
   const LibrarySearchSummary summary =
-      SearchLibrary(*opened.store, request, [&out](std::vector<ChapterHits>&& batch) {
+      SearchLibrary(*opened.store, request, [&](std::vector<ChapterHits>&& batch) {
         for (const ChapterHits& chapter : batch) {
+          if (anySite && chapter.book.bookId != options.bookId) continue;
           for (const SearchHit& hit : chapter.hits) {
+            ++printed;
             const nlohmann::ordered_json line = {{"book", GbkToUtf8(chapter.book.bookId)},
                                                  {"chapter", GbkToUtf8(chapter.chapterId)},
                                                  {"offset", hit.offset},
@@ -44,5 +51,5 @@ int RunFindCommand(const FindCommandOptions& options, std::ostream& out, std::os
     err << "tavelin-scrape: cannot search the library: " << GbkToUtf8(summary.error) << "\n";
     return 2;
   }
-  return summary.hits > 0 ? 0 : 1;
+  return printed > 0 ? 0 : 1;
 }

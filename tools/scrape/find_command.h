@@ -8,7 +8,7 @@
 
 struct FindCommandOptions {
   std::string query;          // UTF-8
-  std::string siteUrl;        // with bookId: the book's site
+  std::string siteUrl;        // with bookId: the book's site; "" any site
   std::string bookId;         // "" searches every book
   std::string libraryFolder;  // "" gives the program's library folder
 };

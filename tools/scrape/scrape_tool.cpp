@@ -124,9 +124,8 @@ std::string FindHelp() {
          "\n"
          "Options:\n"
          "  --book ID         search only this book (default: every book)\n"
-         "  --site-url URL    the site the book of --book comes from (default: " +
-         std::string(kDefaultSiteUrl) +
-         ")\n"
+         "  --site-url URL    the site the book of --book comes from (default: any site\n"
+         "                    the library keeps a book of that number for)\n"
          "  --library DIR     the library (default: the reader's own,\n"
          "                    $XDG_DATA_HOME/tavelin-library, else\n"
          "                    ~/.local/share/tavelin-library)\n"
@@ -309,7 +308,7 @@ std::optional<FindCommandOptions> FindOptions(const CommandLine& line, std::stri
   }
   FindCommandOptions options;
   options.query = line.positionals[1];
-  options.siteUrl = line.Value("--site-url").value_or(std::string(kDefaultSiteUrl));
+  options.siteUrl = line.Value("--site-url").value_or("");
   while (!options.siteUrl.empty() && options.siteUrl.back() == '/') options.siteUrl.pop_back();
   options.bookId = line.Value("--book").value_or("");
   if (line.Has("--book") && !IsBookId(options.bookId)) {
