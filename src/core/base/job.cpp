@@ -45,9 +45,13 @@ bool JobHandle::WaitFinished(int timeoutMs) const {
 
 JobHandle StartJob(std::function<void()> procedure) {
   auto state = std::make_shared<JobHandle::State>();
-  std::thread([state, procedure = std::move(procedure)] {
+  std::thread([state, procedure = std::move(procedure)]() mutable {
     currentJob = state.get();
     procedure();
+    // What the procedure holds (a library, a callback's objects) is let go
+    // before the job counts as finished: whoever waits for it may close the
+    // library or end the program next.
+    procedure = nullptr;
     currentJob = nullptr;
     {
       std::lock_guard lock(state->mutex);
