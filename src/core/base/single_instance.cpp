@@ -40,6 +40,11 @@ std::string RuntimeFolder() {
     return runtime;
   const std::string folder = "/tmp/tavelin-" + std::to_string(getuid());
   mkdir(folder.c_str(), 0700);
+  // Anyone may make a folder of that name in /tmp first: only a folder (not
+  // a link) of this user's own, closed to others, is used.
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
+    return "";
+  if ((info.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return "";
   return folder;
 }
 
@@ -131,10 +136,12 @@ std::string OneLine(std::string text) {
 }  // namespace
 
 std::string InstanceSocketPath(const std::string& libraryFolder) {
+  const std::string folder = RuntimeFolder();
+  if (folder.empty()) return "";
   char name[64];
   std::snprintf(name, sizeof name, "/tavelin-%016llx.sock",
                 static_cast<unsigned long long>(Fnv1a64(CanonicalFolder(libraryFolder))));
-  return RuntimeFolder() + name;
+  return folder + name;
 }
 
 InstanceListener::InstanceListener(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
@@ -193,6 +200,11 @@ InstanceClaim ClaimLibraryInstance(const std::string& libraryFolder, const std::
                                    int timeoutMs) {
   InstanceClaim claim;
   const std::string path = InstanceSocketPath(libraryFolder);
+  if (path.empty()) {
+    claim.error = "no private folder for the socket (/tmp/tavelin-" + std::to_string(getuid()) +
+                  " is not this user's own)";
+    return claim;
+  }
   sockaddr_un address;
   if (!FillAddress(path, &address)) {
     claim.error = "the socket path is too long: " + path;

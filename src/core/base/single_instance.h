@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-// The socket's path for the library folder `libraryFolder`.
+// The socket's path for the library folder `libraryFolder`; "" when the
+// user has no private folder for it (a /tmp/tavelin-<uid> that another user
+// made).
 std::string InstanceSocketPath(const std::string& libraryFolder);
 
 // The listening side: held by the first start for as long as it runs;
