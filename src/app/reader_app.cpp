@@ -22,6 +22,7 @@
 #include "gui/kit/qt_desktop_seam.h"
 #include "gui/main/main_window.h"
 #include "gui/reader/open_reader.h"
+#include "gui/shelf/new_chapter_watch.h"
 #include "gui/shelf/open_shelf.h"
 #include "library/library_store.h"
 #include "library/site_identity.h"
@@ -86,6 +87,8 @@ int RunReader(int argc, char** argv) {
   auto* window = new MainWindow;
   OpenReadersFrom(window);
   OpenShelfFrom(window);
+  // New chapters of followed books are told of while the program runs.
+  NewChapterWatch::Start(window);
   OpenLibrarySearchFrom(window);
   // Downloads the last run quit in the middle of go on once the library is open.
   ResumeDownloadsOnceLibraryOpens(window);

@@ -251,7 +251,8 @@ class TestShelfDownloads : public QObject {
     QVERIFY(menu);
     QStringList items;
     for (QAction* action : menu->actions()) items << action->text();
-    QCOMPARE(items, QStringList({U("下载全书"), U("导出TXT"), U("导出EPUB")}));
+    QCOMPARE(items, QStringList({U("下载全书"), U("导出TXT"), U("导出EPUB"), QString(),
+                                 U("新章节提醒")}));
     menu->actions()[1]->trigger();
     menu->close();
     QVERIFY(WaitFor([&] { return !fixture_->seam().Messages().empty(); }));

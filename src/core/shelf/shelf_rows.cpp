@@ -1,5 +1,7 @@
 #include "shelf/shelf_rows.h"
 
+#include "shelf/chapter_news.h"
+
 #include <algorithm>
 #include <ctime>
 #include <map>
@@ -52,6 +54,7 @@ ShelfRow ShelfRowOf(LibraryStore& store, const BookRecord& book, bool nameSite) 
   row.book = book;
   row.siteNamed = nameSite;
   row.check = ChapterCheck(store, book.key);
+  row.followed = BookFollowed(store, book.key);
   const std::optional<ReadingProgress> progress = LoadProgress(store, book.key);
   const int kept = KeptChapterCount(store, book.key);
   const bool wholeKept = kept > 0 && WholeListKept(store, book.key);
@@ -74,6 +77,8 @@ ShelfRow ShelfRowOf(LibraryStore& store, const BookRecord& book, bool nameSite) 
       row.newChapters = "未检查"_gbk;
       break;
   }
+  if (!row.followed && row.newChaptersTip.empty())
+    row.newChaptersTip = "新章节不提醒"_gbk;
   row.offline = OfflineText(kept, wholeKept, row.check.chapterCount);
   row.titleTip = "站点："_gbk + ShelfSiteLabel(book.key.site) + "\n书号："_gbk + book.key.bookId;
   return row;

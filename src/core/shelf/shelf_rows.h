@@ -19,6 +19,7 @@ struct ShelfRow {
   BookRecord book;
   ChapterCheckState check;  // the stored state of the book's new-chapter checks
   bool siteNamed = false;   // the title is followed by the site
+  bool followed = true;     // its new chapters are told of in a notification
 
   // Shown texts. title, author and chapter are the site's text as it came
   // (its character references are decoded when shown).

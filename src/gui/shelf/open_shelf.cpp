@@ -24,13 +24,6 @@ namespace {
 
 QPointer<ShelfWindow> openShelf;
 
-// Opens a reader on `key` that goes back to where the book was left.
-void ResumeBook(MainWindow* window, const BookKey& key) {
-  Shared().CurrentBookId.Set(key.bookId);
-  Shared().CurrentBookUrl.Set(BookInfoAddress(key));
-  OpenReader(window)->Progress().ResumeReading();
-}
-
 void ResumeLastBookFrom(MainWindow* window) {
   QObject::connect(window, &MainWindow::resumeRequested, window, [window] {
     // Reading the shelf is a job; pressed at start, it waits for the
@@ -46,12 +39,18 @@ void ResumeLastBookFrom(MainWindow* window) {
         Desktop().ShowMessage("还没有读过的书。"_gbk, {}, MessageIcon::kInformation);
         return;
       }
-      OnWindowThread(main, [key = last->key](MainWindow& w) { ResumeBook(&w, key); });
+      OnWindowThread(main, [key = last->key](MainWindow& w) { OpenBookWhereLeft(&w, key); });
     });
   });
 }
 
 }  // namespace
+
+void OpenBookWhereLeft(MainWindow* window, const BookKey& key) {
+  Shared().CurrentBookId.Set(key.bookId);
+  Shared().CurrentBookUrl.Set(BookInfoAddress(key));
+  OpenReader(window)->Progress().ResumeReading();
+}
 
 void OpenShelfFrom(MainWindow* window) {
   ResumeLastBookFrom(window);
@@ -65,7 +64,7 @@ void OpenShelfFrom(MainWindow* window) {
     openShelf = new ShelfWindow;
     QObject::connect(openShelf, &ShelfWindow::bookChosen, window,
                      [window](const QString& site, const QString& bookId) {
-                       ResumeBook(window, BookKey{FromQt(site), FromQt(bookId)});
+                       OpenBookWhereLeft(window, BookKey{FromQt(site), FromQt(bookId)});
                      });
     // Ctrl+Shift+F: the full-text search over the books of the shelf.
     auto* searchKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")), openShelf);

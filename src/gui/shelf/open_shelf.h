@@ -1,7 +1,13 @@
 #pragma once
 
+#include "library/library_store.h"
+
 class MainWindow;
 class ShelfWindow;
+
+// Opens a reader on `key` from `window` that goes back to the chapter and
+// place where the book was left.
+void OpenBookWhereLeft(MainWindow* window, const BookKey& key);
 
 // Opens the shelf each time `window` asks for it (its shelfRequested
 // signal): one shelf window at a time, brought to the front when it is

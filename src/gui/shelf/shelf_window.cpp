@@ -21,7 +21,8 @@
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
 #include "gui/kit/work_area_fit.h"
-#include "gui/downloads/book_download_window.h"
+#include "gui/shelf/news_settings_dialog.h"
+#include "shelf/chapter_news.h"
 #include "shelf/shelf_checks.h"
 #include "shelf/shelf_json.h"
 #include "store/known_folders.h"
@@ -69,6 +70,11 @@ ShelfWindow::ShelfWindow(QWidget* parent)
           [this] { ExportSelectedBook(ExportFormat::kEpub); });
   connect(ui_->ExportButton, &QPushButton::clicked, this, &ShelfWindow::ExportShelf);
   connect(ui_->ImportButton, &QPushButton::clicked, this, &ShelfWindow::ImportShelf);
+  auto* newsButton = new QPushButton(QString::fromUtf8("新章节提醒…"), this);
+  newsButton->setObjectName("NewsButton");
+  newsButton->setToolTip(QString::fromUtf8("书架上的书有新章节时发桌面通知；免打扰时段"));
+  ui_->toolRow->addWidget(newsButton);
+  connect(newsButton, &QPushButton::clicked, this, &ShelfWindow::OpenNewsSettings);
   connect(ui_->SortCombo, &QComboBox::activated, this,
           [this](int index) { SortBy(static_cast<ShelfSort>(index)); });
   // The headers of the three sortable columns sort as the combo does.
@@ -129,7 +135,7 @@ void ShelfWindow::ShowLibraryMissing() {
        {static_cast<QWidget*>(ui_->CheckButton), static_cast<QWidget*>(ui_->RemoveButton),
         static_cast<QWidget*>(ui_->ExportButton), static_cast<QWidget*>(ui_->ImportButton),
         static_cast<QWidget*>(ui_->DownloadButton), static_cast<QWidget*>(ui_->ExportTxtButton),
-        static_cast<QWidget*>(ui_->ExportEpubButton)})
+        static_cast<QWidget*>(ui_->ExportEpubButton), findChild<QWidget*>("NewsButton")})
     control->setEnabled(false);
 }
 
@@ -312,7 +318,48 @@ void ShelfWindow::ShowTableMenu(const QPoint& at) {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   for (QPushButton* button : {ui_->DownloadButton, ui_->ExportTxtButton, ui_->ExportEpubButton})
     menu->addAction(button->text(), button, &QPushButton::click);
+  menu->addSeparator();
+  QAction* follow = menu->addAction(QString::fromUtf8("新章节提醒"), this,
+                                    &ShelfWindow::ToggleSelectedFollowed);
+  follow->setObjectName("FollowAction");
+  follow->setCheckable(true);
+  follow->setChecked(SelectedRow() && SelectedRow()->followed);
   menu->popup(table->viewport()->mapToGlobal(at));
+}
+
+void ShelfWindow::ToggleSelectedFollowed() {
+  const ShelfRow* row = SelectedRow();
+  if (!row) return;
+  StartJob([window = QPointer<ShelfWindow>(this), key = row->book.key,
+            followed = !row->followed] {
+    const std::shared_ptr<LibraryStore> library = ProgramLibrary();
+    GbkText error = "书库不可用"_gbk;
+    if (!library || !SetBookFollowed(*library, key, followed, &error)) {
+      Desktop().ShowMessage("设置新章节提醒失败："_gbk + error, {}, MessageIcon::kError);
+      return;
+    }
+    OnWindowThread(window, [&](ShelfWindow& w) { w.RecountOffline(key); });
+  });
+}
+
+void ShelfWindow::OpenNewsSettings() {
+  StartJob([window = QPointer<ShelfWindow>(this)] {
+    const std::shared_ptr<LibraryStore> library = ProgramLibrary();
+    if (!library) return;
+    const NewsSettings settings = LoadNewsSettings(*library);
+    OnWindowThread(window, [&](ShelfWindow& w) {
+      auto* dialog = new NewsSettingsDialog(settings, &w);
+      QObject::connect(dialog, &QDialog::accepted, &w, [dialog] {
+        StartJob([settings = dialog->Settings()] {
+          const std::shared_ptr<LibraryStore> library = ProgramLibrary();
+          GbkText error = "书库不可用"_gbk;
+          if (!library || !SaveNewsSettings(*library, settings, &error))
+            Desktop().ShowMessage("保存新章节提醒失败："_gbk + error, {}, MessageIcon::kError);
+        });
+      });
+      dialog->open();
+    });
+  });
 }
 
 void ShelfWindow::RecountOffline(const BookKey& key) {

@@ -15,6 +15,11 @@
 // ("示例站点" for the built-in sample site); the title's tool tip always names
 // the site and the book's id.
 //
+// "新章节提醒…" sets whether new chapters are told of in a desktop
+// notification while the program runs (gui/shelf/new_chapter_watch.h) and
+// the quiet hours; a row's right-click item "新章节提醒" follows that book or
+// stops following it.
+//
 // The "离线" column says how much of each book is kept for reading offline,
 // counted by the job that reads the shelf; a book's row is read again each
 // time one of its download windows stops.
@@ -59,6 +64,10 @@ class ShelfWindow final : public QWidget {
   void ExportShelf();
   void ImportShelf();
   void SortBy(ShelfSort sort);
+  // Follows the selected book's new chapters, or stops following them.
+  void ToggleSelectedFollowed();
+  // Opens "新章节提醒" with the stored settings; OK stores them.
+  void OpenNewsSettings();
 
   // The key of the book in `row` of the table, as the table shows it.
   const BookKey& RowKey(int row) const;
