@@ -19,11 +19,18 @@ const std::vector<OptionEntry>& Table() {
       {.name = "--demo", .description = "start the sample site"},
       {.name = "--site-url", .argument = "URL", .description = "the site\n(default: none)"},
       {.name = "--a-very-long-option-name", .argument = "VALUE", .description = "long"},
-      {.name = "--help", .description = "show this text", .shortName = "-h",
+      {.name = "--help",
+       .description = "show this text",
+       .shortName = "-h",
        .endsCommandLine = true},
-      {.name = "--version", .description = "show the version", .shortName = "-V",
-       .shortNameInHelp = false, .endsCommandLine = true},
-      {.name = "--site-url", .argument = "URL", .description = "another site",
+      {.name = "--version",
+       .description = "show the version",
+       .shortName = "-V",
+       .shortNameInHelp = false,
+       .endsCommandLine = true},
+      {.name = "--site-url",
+       .argument = "URL",
+       .description = "another site",
        .command = "download"},
       {.name = "--pause", .argument = "MS", .description = "a pause", .command = "download"}};
   return table;
@@ -122,7 +129,8 @@ TEST(OptionTable, ReaderHelpListsEveryOption) {
   ASSERT_EQ(exitCode, 0);
   ASSERT_FALSE(ReaderOptionTable().empty());
   for (const OptionEntry& entry : ReaderOptionTable()) {
-    const std::string label = entry.argument.empty() ? entry.name : entry.name + " " + entry.argument;
+    const std::string label =
+        entry.argument.empty() ? entry.name : entry.name + " " + entry.argument;
     EXPECT_NE(out.str().find("  " + label + " "), std::string::npos) << label;
   }
 }

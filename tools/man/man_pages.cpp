@@ -20,8 +20,7 @@ namespace {
 std::string SynopsisOptions(const std::vector<OptionEntry>& table, std::string_view command) {
   std::string roff;
   for (const OptionEntry& entry : table) {
-    if (entry.command != command || entry.name == "--help" || entry.name == "--version")
-      continue;
+    if (entry.command != command || entry.name == "--help" || entry.name == "--version") continue;
     roff += "[\\fB" + RoffText(entry.name) + "\\fR";
     if (!entry.argument.empty()) roff += " \\fI" + RoffText(entry.argument) + "\\fR";
     roff += "] ";
@@ -60,7 +59,8 @@ std::string ReaderPage(const std::string& version, const std::string& date) {
          ".PP\n"
          "A value may follow its option as the next argument or after \\fB=\\fR.\n"
          "Qt's own options \\fB\\-platform\\fR, \\fB\\-platformpluginpath\\fR,\n"
-         "\\fB\\-platformtheme\\fR, \\fB\\-style\\fR and \\fB\\-stylesheet\\fR are handed on to Qt.\n"
+         "\\fB\\-platformtheme\\fR, \\fB\\-style\\fR and \\fB\\-stylesheet\\fR are handed on to "
+         "Qt.\n"
          ".PP\n" +
          RoffText(ReaderConfigNote()) +
          "\n"

@@ -319,7 +319,9 @@ const std::vector<OptionEntry>& ScrapeOptionTable() {
        .description = "the notice server a reading page (page) names\n"
                       "(default: " +
                       std::string(kDefaultNoticeUrl) + ")"},
-      {.name = "--help", .description = "show this text", .shortName = "-h",
+      {.name = "--help",
+       .description = "show this text",
+       .shortName = "-h",
        .endsCommandLine = true},
 
       {.name = "--site-url",
@@ -335,15 +337,20 @@ const std::vector<OptionEntry>& ScrapeOptionTable() {
        .description = "the file written (default: BOOKID.txt or BOOKID.epub in the\n"
                       "current folder)",
        .command = "download"},
-      {.name = "--library", .argument = "DIR", .description = kLibraryDefault,
+      {.name = "--library",
+       .argument = "DIR",
+       .description = kLibraryDefault,
        .command = "download"},
       {.name = "--pause",
        .argument = "MS",
        .description = "milliseconds each worker waits after a request (default: " +
                       std::to_string(DownloadCommandOptions().pauseMs) + ")",
        .command = "download"},
-      {.name = "--help", .description = "show this text", .shortName = "-h",
-       .endsCommandLine = true, .command = "download"},
+      {.name = "--help",
+       .description = "show this text",
+       .shortName = "-h",
+       .endsCommandLine = true,
+       .command = "download"},
 
       {.name = "--book",
        .argument = "ID",
@@ -354,10 +361,12 @@ const std::vector<OptionEntry>& ScrapeOptionTable() {
        .description = "the site the book of --book comes from (default: any site\n"
                       "the library keeps a book of that number for)",
        .command = "find"},
-      {.name = "--library", .argument = "DIR", .description = kLibraryDefault,
-       .command = "find"},
-      {.name = "--help", .description = "show this text", .shortName = "-h",
-       .endsCommandLine = true, .command = "find"}};
+      {.name = "--library", .argument = "DIR", .description = kLibraryDefault, .command = "find"},
+      {.name = "--help",
+       .description = "show this text",
+       .shortName = "-h",
+       .endsCommandLine = true,
+       .command = "find"}};
   return table;
 }
 

@@ -27,9 +27,9 @@ std::string Usage() {
 
 const CommandLineRules& ReaderRules() {
   // Qt's own options, read by QApplication from the same arguments.
-  static const CommandLineRules rules = RulesOf(
-      ReaderOptionTable(), {"-platform", "-platformpluginpath", "-platformtheme", "-style",
-                            "-stylesheet"});
+  static const CommandLineRules rules =
+      RulesOf(ReaderOptionTable(),
+              {"-platform", "-platformpluginpath", "-platformtheme", "-style", "-stylesheet"});
   return rules;
 }
 

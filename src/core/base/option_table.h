@@ -17,7 +17,7 @@ struct OptionEntry {
   // Lines as --help wraps them, joined by '\n'; the manual page joins them
   // into one paragraph.
   std::string description = {};
-  std::string shortName = {};    // "-h", or ""
+  std::string shortName = {};  // "-h", or ""
   // Whether --help shows the short name beside the name (the manual page
   // always does).
   bool shortNameInHelp = true;
