@@ -98,17 +98,16 @@ fi
 
 # The manual pages name every option that --help names, of the reader and of
 # each command of the tool.
-man_text() { zcat "$1" | sed 's/\\-/-/g'; }
 check_options() {
   local page="$1" help_text="$2" what="$3"
   [ -f "$root/$page" ] || return 0
-  local options
+  local options roff
   options=$(grep -o -- '\(^\|[ [|]\)--\?[a-z][a-z-]*' <<<"$help_text" | grep -o -- '-.*' | sort -u)
   [ -n "$options" ] || fail "$what names no option"
+  roff=$(zcat "$root/$page" | sed 's/\\-/-/g')
   local option
   for option in $options; do
-    man_text "$root/$page" | grep -q -- "\\\\fB$option\\\\fR" ||
-      fail "/$page does not name $option of $what"
+    grep -q -- "\\\\fB$option\\\\fR" <<<"$roff" || fail "/$page does not name $option of $what"
   done
 }
 if [ -x "$root/usr/bin/tavelin" ]; then
