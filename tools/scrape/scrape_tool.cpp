@@ -14,6 +14,7 @@
 #include "base/charset.h"
 #include "base/command_line.h"
 #include "base/default_addresses.h"
+#include "base/option_table.h"
 #include "download_command.h"
 #include "find_command.h"
 #include "library/book_id.h"
@@ -38,6 +39,15 @@ constexpr const char* kUsage =
 // Where an installed reader keeps its reading assets.
 constexpr const char* kDefaultAssetUrl = "file:///usr/share/tavelin/assets";
 
+// The column where --help starts each description.
+constexpr std::size_t kHelpColumn = 20;
+
+// The reader's own library, as the options that choose another one say.
+constexpr const char* kLibraryDefault =
+    "the library (default: the reader's own,\n"
+    "$XDG_DATA_HOME/tavelin-library, else\n"
+    "~/.local/share/tavelin-library)";
+
 // `--help`: every command and option with its default.
 std::string Help() {
   return std::string(kUsage) +
@@ -47,32 +57,13 @@ std::string Help() {
          "UTF-8 JSON; or downloads a whole book into the library and exports it; or\n"
          "searches the text of every chapter the library keeps.\n"
          "\n"
-         "Commands:\n"
-         "  ranking, category, search, info, chapters, chapter\n"
-         "                    print the fields of a saved page of that kind as JSON\n"
-         "  page              print the reading page the reader makes of a saved chapter\n"
-         "                    page, as GBK bytes (not JSON)\n"
-         "  download BOOKID   download the whole book into the library and export it\n"
-         "                    (tavelin-scrape download --help)\n"
-         "  find QUERY        find QUERY in the chapters the library keeps, one JSON line\n"
-         "                    per occurrence (tavelin-scrape find --help)\n"
+         "Commands:\n" +
+         HelpOptionList(ScrapeCommandTable(), kHelpColumn) +
          "\n"
          "FILE is the saved page; \"-\" or none reads standard input.\n"
          "\n"
-         "Options:\n"
-         "  --site-url URL    the novel site; info makes the page's addresses absolute\n"
-         "                    with it (default: " +
-         std::string(kDefaultSiteUrl) +
-         ")\n"
-         "  --asset-url URL   where a reading page (page) finds its style sheet and script\n"
-         "                    (default: " +
-         kDefaultAssetUrl +
-         ")\n"
-         "  --notice-url URL  the notice server a reading page (page) names\n"
-         "                    (default: " +
-         std::string(kDefaultNoticeUrl) +
-         ")\n"
-         "  -h, --help        show this text\n"
+         "Options:\n" +
+         HelpOptionList(ScrapeOptionTable(), kHelpColumn) +
          "\n"
          "Exit status: 0 on success, 1 when FILE cannot be read, 2 for a bad command line.\n";
 }
@@ -88,20 +79,8 @@ std::string DownloadHelp() {
          "fetches only what the first did not get; without the site it exports from the\n"
          "kept list.\n"
          "\n"
-         "Options:\n"
-         "  --site-url URL    the novel site (default: " +
-         std::string(kDefaultSiteUrl) +
-         ")\n"
-         "  --format FORMAT   txt or epub (default: txt)\n"
-         "  --output PATH     the file written (default: BOOKID.txt or BOOKID.epub in the\n"
-         "                    current folder)\n"
-         "  --library DIR     the library (default: the reader's own,\n"
-         "                    $XDG_DATA_HOME/tavelin-library, else\n"
-         "                    ~/.local/share/tavelin-library)\n"
-         "  --pause MS        milliseconds each worker waits after a request (default: " +
-         std::to_string(DownloadCommandOptions().pauseMs) +
-         ")\n"
-         "  -h, --help        show this text\n"
+         "Options:\n" +
+         HelpOptionList(ScrapeOptionTable(), kHelpColumn, "download") +
          "\n"
          "On a terminal a progress line counts the chapters. Exit status: 0 when every\n"
          "chapter is in the file; 1 when some are missing (listed on standard error) or\n"
@@ -122,31 +101,15 @@ std::string FindHelp() {
          "folded; quotes and words such as AND are searched for as text. A library\n"
          "without its search index yet gets one first.\n"
          "\n"
-         "Options:\n"
-         "  --book ID         search only this book (default: every book)\n"
-         "  --site-url URL    the site the book of --book comes from (default: any site\n"
-         "                    the library keeps a book of that number for)\n"
-         "  --library DIR     the library (default: the reader's own,\n"
-         "                    $XDG_DATA_HOME/tavelin-library, else\n"
-         "                    ~/.local/share/tavelin-library)\n"
-         "  -h, --help        show this text\n"
+         "Options:\n" +
+         HelpOptionList(ScrapeOptionTable(), kHelpColumn, "find") +
          "\n"
          "Exit status: 0 when QUERY was found, 1 when it was not, 2 when the library\n"
          "cannot be opened or searched, or for a bad command line.\n";
 }
 
 const CommandLineRules& ToolRules() {
-  static const CommandLineRules rules{
-      {{.name = "--site-url", .takesValue = true},
-       {.name = "--asset-url", .takesValue = true},
-       {.name = "--notice-url", .takesValue = true},
-       {.name = "--format", .takesValue = true},
-       {.name = "--output", .takesValue = true},
-       {.name = "--library", .takesValue = true},
-       {.name = "--pause", .takesValue = true},
-       {.name = "--book", .takesValue = true},
-       {.name = "--help", .shortName = "-h", .endsCommandLine = true}},
-      {}};
+  static const CommandLineRules rules = RulesOf(ScrapeOptionTable());
   return rules;
 }
 
@@ -320,6 +283,96 @@ std::optional<FindCommandOptions> FindOptions(const CommandLine& line, std::stri
 }
 
 }  // namespace
+
+const std::vector<OptionEntry>& ScrapeCommandTable() {
+  static const std::vector<OptionEntry> table{
+      {.name = "ranking, category, search, info, chapters, chapter",
+       .description = "print the fields of a saved page of that kind as JSON"},
+      {.name = "page",
+       .description = "print the reading page the reader makes of a saved chapter\n"
+                      "page, as GBK bytes (not JSON)"},
+      {.name = "download",
+       .argument = "BOOKID",
+       .description = "download the whole book into the library and export it\n"
+                      "(tavelin-scrape download --help)"},
+      {.name = "find",
+       .argument = "QUERY",
+       .description = "find QUERY in the chapters the library keeps, one JSON line\n"
+                      "per occurrence (tavelin-scrape find --help)"}};
+  return table;
+}
+
+const std::vector<OptionEntry>& ScrapeOptionTable() {
+  static const std::vector<OptionEntry> table{
+      {.name = "--site-url",
+       .argument = "URL",
+       .description = "the novel site; info makes the page's addresses absolute\n"
+                      "with it (default: " +
+                      std::string(kDefaultSiteUrl) + ")"},
+      {.name = "--asset-url",
+       .argument = "URL",
+       .description = "where a reading page (page) finds its style sheet and script\n"
+                      "(default: " +
+                      std::string(kDefaultAssetUrl) + ")"},
+      {.name = "--notice-url",
+       .argument = "URL",
+       .description = "the notice server a reading page (page) names\n"
+                      "(default: " +
+                      std::string(kDefaultNoticeUrl) + ")"},
+      {.name = "--help",
+       .description = "show this text",
+       .shortName = "-h",
+       .endsCommandLine = true},
+
+      {.name = "--site-url",
+       .argument = "URL",
+       .description = "the novel site (default: " + std::string(kDefaultSiteUrl) + ")",
+       .command = "download"},
+      {.name = "--format",
+       .argument = "FORMAT",
+       .description = "txt or epub (default: txt)",
+       .command = "download"},
+      {.name = "--output",
+       .argument = "PATH",
+       .description = "the file written (default: BOOKID.txt or BOOKID.epub in the\n"
+                      "current folder)",
+       .command = "download"},
+      {.name = "--library",
+       .argument = "DIR",
+       .description = kLibraryDefault,
+       .command = "download"},
+      {.name = "--pause",
+       .argument = "MS",
+       .description = "milliseconds each worker waits after a request (default: " +
+                      std::to_string(DownloadCommandOptions().pauseMs) + ")",
+       .command = "download"},
+      {.name = "--help",
+       .description = "show this text",
+       .shortName = "-h",
+       .endsCommandLine = true,
+       .command = "download"},
+
+      {.name = "--book",
+       .argument = "ID",
+       .description = "search only this book (default: every book)",
+       .command = "find"},
+      {.name = "--site-url",
+       .argument = "URL",
+       .description = "the site the book of --book comes from (default: any site\n"
+                      "the library keeps a book of that number for)",
+       .command = "find"},
+      {.name = "--library", .argument = "DIR", .description = kLibraryDefault, .command = "find"},
+      {.name = "--help",
+       .description = "show this text",
+       .shortName = "-h",
+       .endsCommandLine = true,
+       .command = "find"}};
+  return table;
+}
+
+std::string ScrapeHelp(std::string_view command) {
+  return command == "download" ? DownloadHelp() : command == "find" ? FindHelp() : Help();
+}
 
 int RunScrapeTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err) {

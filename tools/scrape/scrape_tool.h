@@ -18,7 +18,10 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "base/option_table.h"
 
 // Runs the tool with the arguments after the program name. Returns the exit
 // code: 0 on success, 1 when the file cannot be read (download: when a
@@ -26,3 +29,13 @@
 // (with a one-line message on `err`).
 int RunScrapeTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err);
+
+// The tool's commands, as the general --help and the manual page list them.
+const std::vector<OptionEntry>& ScrapeCommandTable();
+
+// Every option of the tool, each under the command whose help lists it ("",
+// "download" or "find"); the command line is read by the same table.
+const std::vector<OptionEntry>& ScrapeOptionTable();
+
+// The --help text of `command` ("" for the general one).
+std::string ScrapeHelp(std::string_view command);

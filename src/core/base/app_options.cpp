@@ -10,43 +10,26 @@
 
 #include "base/command_line.h"
 #include "base/config_file.h"
+#include "base/option_table.h"
 #include "base/version.h"
 
 namespace {
 
+// The column where --help starts each option's description.
+constexpr std::size_t kHelpColumn = 21;
+
 std::string Usage() {
   return "Usage: tavelin [--demo] [--site-url URL] [--notice-url URL] [--asset-url URL]\n"
-         "\n"
-         "A desktop reader for one web-novel site.\n"
-         "\n"
-         "  --demo             start the built-in sample site on a free loopback port and\n"
-         "                     use it for every address\n"
-         "  --site-url URL     the novel site, http or https (or TAVELIN_SITE_URL; with no\n"
-         "                     site address at all, the built-in sample site as --demo)\n"
-         "  --notice-url URL   the notice server, http or https (default: the site address,\n"
-         "                     or TAVELIN_NOTICE_URL)\n"
-         "  --asset-url URL    where reading pages find their style sheet and script, file,\n"
-         "                     http or https (default: the installed assets, or\n"
-         "                     TAVELIN_ASSET_URL)\n"
-         "  --help             show this text\n"
-         "  --version          show the version\n"
-         "\n"
-         "The addresses may also be set in $XDG_CONFIG_HOME/tavelin/tavelin.conf\n"
-         "(else ~/.config/tavelin/tavelin.conf) as lines \"site-url = URL\",\n"
-         "\"notice-url = URL\" and \"asset-url = URL\"; the command line comes first,\n"
-         "then the environment, then that file.\n";
+         "\n" +
+         ReaderSummary() + "\n\n" + HelpOptionList(ReaderOptionTable(), kHelpColumn) + "\n" +
+         ReaderConfigNote();
 }
 
 const CommandLineRules& ReaderRules() {
-  static const CommandLineRules rules{
-      {{.name = "--demo"},
-       {.name = "--site-url", .takesValue = true},
-       {.name = "--notice-url", .takesValue = true},
-       {.name = "--asset-url", .takesValue = true},
-       {.name = "--help", .shortName = "-h", .endsCommandLine = true},
-       {.name = "--version", .endsCommandLine = true}},
-      // Qt's own options, read by QApplication from the same arguments.
-      {"-platform", "-platformpluginpath", "-platformtheme", "-style", "-stylesheet"}};
+  // Qt's own options, read by QApplication from the same arguments.
+  static const CommandLineRules rules =
+      RulesOf(ReaderOptionTable(),
+              {"-platform", "-platformpluginpath", "-platformtheme", "-style", "-stylesheet"});
   return rules;
 }
 
@@ -169,6 +152,44 @@ std::string Shown(std::string_view value) {
 }
 
 }  // namespace
+
+const std::vector<OptionEntry>& ReaderOptionTable() {
+  static const std::vector<OptionEntry> table{
+      {.name = "--demo",
+       .description = "start the built-in sample site on a free loopback port and\n"
+                      "use it for every address"},
+      {.name = "--site-url",
+       .argument = "URL",
+       .description = "the novel site, http or https (or TAVELIN_SITE_URL; with no\n"
+                      "site address at all, the built-in sample site as --demo)"},
+      {.name = "--notice-url",
+       .argument = "URL",
+       .description = "the notice server, http or https (default: the site address,\n"
+                      "or TAVELIN_NOTICE_URL)"},
+      {.name = "--asset-url",
+       .argument = "URL",
+       .description = "where reading pages find their style sheet and script, file,\n"
+                      "http or https (default: the installed assets, or\n"
+                      "TAVELIN_ASSET_URL)"},
+      {.name = "--help",
+       .description = "show this text",
+       .shortName = "-h",
+       .shortNameInHelp = false,
+       .endsCommandLine = true},
+      {.name = "--version", .description = "show the version", .endsCommandLine = true}};
+  return table;
+}
+
+std::string ReaderSummary() {
+  return "A desktop reader for one web-novel site.";
+}
+
+std::string ReaderConfigNote() {
+  return "The addresses may also be set in $XDG_CONFIG_HOME/tavelin/tavelin.conf\n"
+         "(else ~/.config/tavelin/tavelin.conf) as lines \"site-url = URL\",\n"
+         "\"notice-url = URL\" and \"asset-url = URL\"; the command line comes first,\n"
+         "then the environment, then that file.\n";
+}
 
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, int* exitCode,
                                           std::ostream& out, std::ostream& err) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/option_table.h"
+
 struct AppOptions {
   std::string siteUrl;    // "" when no site address was given anywhere
   std::string noticeUrl;  // the site address when none was given
@@ -47,3 +49,13 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
 
 // A file:// address of the installed reading assets (style sheet, script).
 std::string DefaultAssetUrl(const std::string& executableDir);
+
+// The reader's options, as --help and the manual page list them and as the
+// command line is read.
+const std::vector<OptionEntry>& ReaderOptionTable();
+
+// The line under the usage line of --help.
+std::string ReaderSummary();
+
+// The paragraph that ends --help: where else the addresses may be set.
+std::string ReaderConfigNote();
