@@ -141,6 +141,40 @@ dpkg_wait() {
     sleep 5
   done
 }
+# Starts the installed reader as the menu does (the Exec line of the installed
+# desktop entry, without its field codes), as a new user with a home of its
+# own: it must come up on the built-in site, open its library and end
+# cleanly on SIGTERM.
+start_from_desktop_entry() {
+  local entry=/usr/share/applications/tavelin.desktop command home pid waited=0
+  command=$(sed -n 's/^Exec=//p' "$entry" | head -n1 | sed 's/ %[fFuUick]//g')
+  [ -n "$command" ] || { fail "no Exec line in $entry"; return; }
+  home="$scratch/new-user"
+  mkdir -p "$home"
+  env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen \
+    QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu" \
+    XDG_RUNTIME_DIR="$home/runtime" sh -c "mkdir -m 700 -p \$XDG_RUNTIME_DIR; exec $command" \
+    >"$scratch/reader.log" 2>&1 &
+  pid=$!
+  # The library appears once the start-up has opened it; a slow machine
+  # only takes longer.
+  until [ -f "$home/.local/share/tavelin-library/library.sqlite3" ]; do
+    if ! kill -0 "$pid" 2>/dev/null || [ $waited -ge 300 ]; then
+      cat "$scratch/reader.log"
+      fail "the reader started from the desktop entry did not open its library"
+      kill -KILL "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null
+      return
+    fi
+    sleep 1
+    waited=$((waited + 1))
+  done
+  kill -TERM "$pid"
+  if ! wait "$pid"; then
+    cat "$scratch/reader.log"
+    fail "the reader started from the desktop entry did not end cleanly on SIGTERM"
+  fi
+}
 install_and_remove() {
   if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: dpkg -i and dpkg -r need root; the package was not installed"
@@ -162,6 +196,7 @@ install_and_remove() {
       fail "the installed tavelin-scrape does not run"
     QT_QPA_PLATFORM=offscreen /usr/bin/tavelin --version | grep -q "^tavelin " ||
       fail "the installed tavelin does not run"
+    start_from_desktop_entry
   else
     fail "dpkg -i $deb"
   fi
