@@ -131,24 +131,12 @@ void ReadingStretchRecorder::Restart(std::int64_t now) {
   Activity(now);
 }
 
-// Hands out the stretch, a part per local day it touches, its characters
-// shared out in proportion to time; parts too short to be reading are
-// dropped.
+// Hands out the stretch unless it is too short to be reading. It never
+// spans midnight: Advance cuts the open stretch there before anything later
+// is taken in.
 void ReadingStretchRecorder::Emit(const ReadingStretch& stretch) {
-  const std::int64_t length = stretch.endedAt - stretch.startedAt;
-  std::int64_t charsLeft = stretch.chars;
-  std::int64_t from = stretch.startedAt;
-  while (from < stretch.endedAt || from == stretch.startedAt) {
-    const std::int64_t to = std::min(NextLocalMidnight(from), stretch.endedAt);
-    ReadingStretch part = stretch;
-    part.startedAt = from;
-    part.endedAt = to;
-    part.chars = to == stretch.endedAt || length == 0 ? charsLeft : stretch.chars * (to - from) / length;
-    charsLeft -= part.chars;
-    if (to - from >= kShortestStretchSeconds && finished_) finished_(part);
-    if (to == from) break;
-    from = to;
-  }
+  if (stretch.endedAt - stretch.startedAt >= kShortestStretchSeconds && finished_)
+    finished_(stretch);
 }
 
 void ReadingStretchRecorder::BeganReading(std::int64_t now, const BookKey& book,
@@ -240,5 +228,8 @@ void ReadingStretchRecorder::Closed(std::int64_t now) {
 }
 
 void ReadingStretchRecorder::Tick(std::int64_t now) {
-  Seen(now);
+  now = Seen(now);
+  // Auto-scroll and listening go on by themselves: a tick is their activity,
+  // and starts a stretch again after a gap in the ticks.
+  if (KindNow() != ReadingKind::kReading) Activity(now);
 }
