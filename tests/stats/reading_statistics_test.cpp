@@ -105,11 +105,11 @@ TEST(ReadingStatisticsTest, TheWeekStartsOnMonday) {
 TEST(ReadingStatisticsTest, TotalsForTodayThisWeekAndAllTime) {
   const FixedTimeZone zone;
   const std::vector<RecordedStretch> stretches = {
-      Recorded(Stretch(kBookA, "1001", kRead, 13, 22, 0, 40, 8000)),     // Sunday: last week
-      Recorded(Stretch(kBookA, "1002", kRead, 14, 8, 0, 30, 6000)),      // Monday
-      Recorded(Stretch(kBookA, "1002", kListen, 14, 20, 0, 60, 9000)),   // Monday, listening
-      Recorded(Stretch(kBookB, "1002", kAuto, 16, 9, 0, 20, 4000)),      // today; another book
-      Recorded(Stretch(kBookB, "1002", kRead, 16, 10, 0, 10, 1500)),     // today, same chapter
+      Recorded(Stretch(kBookA, "1001", kRead, 13, 22, 0, 40, 8000)),    // Sunday: last week
+      Recorded(Stretch(kBookA, "1002", kRead, 14, 8, 0, 30, 6000)),     // Monday
+      Recorded(Stretch(kBookA, "1002", kListen, 14, 20, 0, 60, 9000)),  // Monday, listening
+      Recorded(Stretch(kBookB, "1002", kAuto, 16, 9, 0, 20, 4000)),     // today; another book
+      Recorded(Stretch(kBookB, "1002", kRead, 16, 10, 0, 10, 1500)),    // today, same chapter
   };
   const ReadingSummary summary = SummariseReading(stretches, DayOf(2026, 12, 16));
   EXPECT_EQ(summary.today, (ReadingTotals{30 * 60, 0, 5500, 1}));

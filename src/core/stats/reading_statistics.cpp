@@ -49,8 +49,7 @@ std::int64_t WeekStart(std::int64_t day) {
   return day - sinceMonday;
 }
 
-ReadingSummary SummariseReading(const std::vector<RecordedStretch>& stretches,
-                                std::int64_t today) {
+ReadingSummary SummariseReading(const std::vector<RecordedStretch>& stretches, std::int64_t today) {
   TotalsBuilder todayTotals;
   TotalsBuilder weekTotals;
   TotalsBuilder allTotals;
@@ -73,7 +72,8 @@ ReadingSummary SummariseReading(const std::vector<RecordedStretch>& stretches,
   summary.thisWeek = weekTotals.totals;
   summary.allTime = allTotals.totals;
   if (plainSeconds >= kSpeedLeastSeconds && plainChars > 0)
-    summary.charsPerMinute = static_cast<double>(plainChars) * 60.0 / static_cast<double>(plainSeconds);
+    summary.charsPerMinute =
+        static_cast<double>(plainChars) * 60.0 / static_cast<double>(plainSeconds);
   summary.currentStreak = RunEndingAt(readDays, readDays.count(today) > 0 ? today : today - 1);
   summary.longestStreak = LongestRun(readDays);
   return summary;
@@ -88,8 +88,10 @@ std::vector<DayReading> ReadingByDay(const std::vector<RecordedStretch>& stretch
   for (const RecordedStretch& row : stretches) {
     if (row.day < firstDay || row.day > lastDay) continue;
     DayReading& entry = byDay[static_cast<std::size_t>(row.day - firstDay)];
-    const std::int64_t length = std::max<std::int64_t>(row.stretch.endedAt - row.stretch.startedAt, 0);
-    (row.stretch.kind == ReadingKind::kListening ? entry.listeningSeconds : entry.seconds) += length;
+    const std::int64_t length =
+        std::max<std::int64_t>(row.stretch.endedAt - row.stretch.startedAt, 0);
+    (row.stretch.kind == ReadingKind::kListening ? entry.listeningSeconds : entry.seconds) +=
+        length;
     entry.chars += row.stretch.chars;
   }
   return byDay;
@@ -128,12 +130,18 @@ GROUP BY e.site, e.book_id ORDER BY max(e.ended_at) DESC, e.site, e.book_id)sql"
 void SortBookReading(std::vector<BookReading>& books, BookReadingOrder order, bool descending) {
   auto value = [order](const BookReading& book) -> std::int64_t {
     switch (order) {
-      case BookReadingOrder::kSeconds: return book.seconds;
-      case BookReadingOrder::kListeningSeconds: return book.listeningSeconds;
-      case BookReadingOrder::kChars: return book.chars;
-      case BookReadingOrder::kChapters: return book.chapters;
-      case BookReadingOrder::kLastRead: return book.lastReadAt;
-      case BookReadingOrder::kTitle: break;
+      case BookReadingOrder::kSeconds:
+        return book.seconds;
+      case BookReadingOrder::kListeningSeconds:
+        return book.listeningSeconds;
+      case BookReadingOrder::kChars:
+        return book.chars;
+      case BookReadingOrder::kChapters:
+        return book.chapters;
+      case BookReadingOrder::kLastRead:
+        return book.lastReadAt;
+      case BookReadingOrder::kTitle:
+        break;
     }
     return 0;
   };

@@ -65,8 +65,7 @@ std::int64_t WeekStart(std::int64_t day);
 
 // The totals, speed and streaks of `stretches` as seen on local day `today`
 // (LocalDay of now). Stretches of later days count for all time only.
-ReadingSummary SummariseReading(const std::vector<RecordedStretch>& stretches,
-                                std::int64_t today);
+ReadingSummary SummariseReading(const std::vector<RecordedStretch>& stretches, std::int64_t today);
 
 // One entry per day for the `days` days ending with `lastDay`, oldest
 // first, days without reading included with zeros.

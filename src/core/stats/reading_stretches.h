@@ -24,7 +24,8 @@
 //    is cut, the part before going to the old day, the rest to the new.
 //  - Ticking kinds (auto-scroll, listening) end at the last tick or event
 //    seen when the next comes more than kReadingIdleSeconds later (the
-//    computer slept, or the caller stopped ticking).
+//    computer slept, or the caller stopped ticking); the next tick starts
+//    a new stretch while they still run.
 //  - A time earlier than one already seen counts as that one (a clock set
 //    back never makes a negative stretch).
 //  - Stretches shorter than kShortestStretchSeconds are dropped.
@@ -81,7 +82,9 @@ class ReadingStretchRecorder final {
                     const GbkText& chapterTitle, std::int64_t place);
   // The user did something in the window (a key, a click, the wheel).
   void Input(std::int64_t now);
-  // The place moved to `place`, by the user or by auto-scroll.
+  // The place moved to `place`, by the user or by auto-scroll. A move the
+  // user made is reported as Input too: only input pushes auto-scroll's
+  // limit on.
   void Scrolled(std::int64_t now, std::int64_t place);
   void ChapterChanged(std::int64_t now, const GbkText& chapterId, const GbkText& chapterTitle,
                       std::int64_t place);
