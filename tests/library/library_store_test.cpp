@@ -14,6 +14,7 @@
 #include "library/reading_progress.h"
 #include "library_test_env.h"
 #include "shelf/shelf_books.h"
+#include "stats/reading_events.h"
 #include "store/known_folders.h"
 
 namespace fs = std::filesystem;
@@ -221,7 +222,7 @@ TEST_P(CheckpointLibraryTest, AFileInTheMiddleOfACheckpointIsReadWholeAndNeverMo
 
 INSTANTIATE_TEST_SUITE_P(KilledOrLive, CheckpointLibraryTest, testing::Bool());
 
-// A library with a shelf, progress, kept chapters and settings, written
+// A library with a shelf, progress, kept chapters, reading and settings, written
 // through to the file; returns the file's page size.
 std::uint32_t FillAndCheckpoint(LibraryStore& store) {
   for (int book = 0; book < 5; ++book) {
@@ -235,6 +236,8 @@ std::uint32_t FillAndCheckpoint(LibraryStore& store) {
     progress.chapterIndex = book;
     progress.fraction = 0.5;
     EXPECT_TRUE(SaveProgress(store, key, progress));
+    EXPECT_TRUE(SaveReadingStretch(
+        store, {key, "7", "章", ReadingKind::kReading, 1'700'000'000, 1'700'000'600, 900}));
     for (int chapter = 0; chapter < 20; ++chapter)
       EXPECT_TRUE(KeepChapter(store, key, std::to_string(chapter), "章",
                               std::string(1500, static_cast<char>('a' + chapter))));
@@ -284,6 +287,7 @@ TEST_P(DamagedPageTest, IsFoundAtOpenMovedAsideAndWhatCanBeReadComesBack) {
   EXPECT_EQ(LoadProgress(store, {"http://site", "104"})->chapterIndex, 4);
   EXPECT_EQ(KeptChapterCount(store, {"http://site", "103"}) * 5, damage.chaptersBack);
   EXPECT_EQ(FindSetting(store, "font").has_value(), damage.settingBack);
+  EXPECT_EQ(LoadReadingStretches(store).size(), 5u);
   EXPECT_EQ(store.CheckIntegrity(), true);
 }
 

@@ -114,6 +114,19 @@ CREATE TABLE download_claims (
     // The full-text index of the kept chapters (chapter_index.h), empty: the
     // chapters kept so far are indexed by UpdateChapterIndex from a job.
     {5, "", CreateChapterIndexTables},
+    // Stretches of reading (stats/reading_events.h): one row each, with the
+    // local day it fell on (days since 1970-01-01). "IF NOT EXISTS": a file
+    // marked with an older version may have the table already.
+    {6, R"sql(
+CREATE TABLE IF NOT EXISTS reading_events (
+  id INTEGER PRIMARY KEY,
+  site BLOB NOT NULL, book_id BLOB NOT NULL,
+  chapter_id BLOB NOT NULL, chapter_title BLOB NOT NULL,
+  kind INTEGER NOT NULL, started_at INTEGER NOT NULL, ended_at INTEGER NOT NULL,
+  chars INTEGER NOT NULL, day INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS reading_events_by_day ON reading_events (day);
+CREATE INDEX IF NOT EXISTS reading_events_by_book ON reading_events (site, book_id);
+)sql"},
 };
 
 static_assert(sizeof kSchemaSteps / sizeof kSchemaSteps[0] == kLibrarySchemaVersion);
@@ -284,8 +297,8 @@ bool OpenForReading(SqliteDb& db, const GbkText& path) {
 // The tables whose rows are worth saving from a damaged file, in the order
 // they are copied; a claim of a running download is not among them.
 constexpr const char* kSalvagedTables[] = {
-    "books",         "progress",  "chapter_rows",      "chapter_checks",
-    "kept_chapters", "downloads", "download_failures", "settings"};
+    "books",     "progress",          "chapter_rows", "chapter_checks", "kept_chapters",
+    "downloads", "download_failures", "settings",     "reading_events"};
 
 // Copies what SQLite can still read of `table` in `from` into `to`, row by
 // row in rowid order: a row, or a run of rows, that cannot be read is skipped
