@@ -12,6 +12,7 @@
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
 #include "gui/reader/reader_controller.h"
+#include "gui/reader/reading_time.h"
 #include "library/chapter_lists.h"
 #include "scrape/character_references.h"
 
@@ -75,7 +76,8 @@ ReadingProgressRecorder::ReadingProgressRecorder(ReaderController& controller,
     : QObject(parent),
       controller_(controller),
       view_(view),
-      pending_(std::make_shared<Pending>()) {
+      pending_(std::make_shared<Pending>()),
+      time_(new ReadingTimeRecorder(*view.window(), this)) {
   Recorders().insert(this);
   saveTimer_.setSingleShot(true);
   connect(&saveTimer_, &QTimer::timeout, this, &ReadingProgressRecorder::SaveSoon);
@@ -152,6 +154,8 @@ void ReadingProgressRecorder::PageLoaded(bool ok) {
   restore_.reset();
   if (restore) view_.page()->runJavaScript(ScrollToScript(*restore));
   Follow(recording_.ChapterShown(controller_.Book(), readyIndex_, readyLength_, restore));
+  if (const std::optional<ReadingProgress> place = recording_.Place())
+    time_->ChapterShown(controller_.Book().Key(), *place);
 }
 
 void ReadingProgressRecorder::ScrollChanged() {
@@ -169,8 +173,11 @@ void ReadingProgressRecorder::ScrollChanged() {
         if (!recorder) return;
         ReadingProgressRecorder& r = *recorder;
         r.queryRunning_ = false;
-        if (generation == r.pageGeneration_ && answer.canConvert<double>())
+        if (generation == r.pageGeneration_ && answer.canConvert<double>()) {
           r.Follow(r.recording_.Scrolled(answer.toDouble()));
+          if (const std::optional<ReadingProgress> place = r.recording_.Place())
+            r.time_->Scrolled(place->textOffset);
+        }
         if (r.queryAgain_) {
           r.queryAgain_ = false;
           r.ScrollChanged();
@@ -229,6 +236,7 @@ void ReadingProgressRecorder::AddBookToShelf() {
 }
 
 void ReadingProgressRecorder::SaveAllNow() {
+  ReadingTimeRecorder::FinishAllNow();
   for (ReadingProgressRecorder* recorder : Recorders()) {
     recorder->saveTimer_.stop();
     if (!recorder->StagePlace()) continue;

@@ -8,7 +8,8 @@
 // the recorder feeds it what the controller and the page say, runs the
 // writes on jobs and the timer between two writes while the reader scrolls.
 // Each reader has its own recorder: two readers never write each other's
-// progress.
+// progress. It also feeds the reader's stretches of reading
+// (reading_time.h) with the chapters shown and the places scrolled to.
 
 #include <QObject>
 #include <QPointer>
@@ -24,6 +25,7 @@
 
 class QWebEngineView;
 class ReaderController;
+class ReadingTimeRecorder;
 
 class ReadingProgressRecorder final : public QObject {
   Q_OBJECT
@@ -80,6 +82,7 @@ class ReadingProgressRecorder final : public QObject {
   ReaderController& controller_;
   QWebEngineView& view_;
   std::shared_ptr<Pending> pending_;
+  ReadingTimeRecorder* time_;  // the stretches of reading (a child)
   QTimer saveTimer_;
   ProgressRecording recording_;
 
