@@ -50,12 +50,9 @@ BookKey Book(int index) {
 
 // Books 0 and 1 are in the library with titles; book 2 is not.
 const Read kWeek[] = {
-    {0, 0, "1", ReadingKind::kReading, 30, 3000},
-    {0, 0, "1", ReadingKind::kListening, 10, 0},
-    {1, 1, "7", ReadingKind::kReading, 20, 2400},
-    {3, 0, "2", ReadingKind::kReading, 40, 4400},
-    {4, 2, "1", ReadingKind::kReading, 60, 900},
-    {5, 1, "8", ReadingKind::kReading, 25, 2000},
+    {0, 0, "1", ReadingKind::kReading, 30, 3000}, {0, 0, "1", ReadingKind::kListening, 10, 0},
+    {1, 1, "7", ReadingKind::kReading, 20, 2400}, {3, 0, "2", ReadingKind::kReading, 40, 4400},
+    {4, 2, "1", ReadingKind::kReading, 60, 900},  {5, 1, "8", ReadingKind::kReading, 25, 2000},
 };
 
 std::int64_t NoonOf(int daysAgo) {
@@ -99,8 +96,7 @@ ReadingStatisticsWindow* OpenFromMain(MainWindow& main) {
   if (!link || link->text() != U("阅读统计")) return nullptr;
   QTest::mouseClick(link, Qt::LeftButton);
   auto* window = FindTopLevel<ReadingStatisticsWindow>();
-  if (!window || !WaitFor([&] { return window->isVisible() && window->Loaded(); }))
-    return nullptr;
+  if (!window || !WaitFor([&] { return window->isVisible() && window->Loaded(); })) return nullptr;
   return window;
 }
 
@@ -158,9 +154,8 @@ class TestReadingStatistics : public QObject {
 
     QCOMPARE(LabelText(window, "StatsTodayLabel"),
              ExpectedLine("今天", [](const Read& r) { return r.daysAgo == 0; }));
-    QCOMPARE(LabelText(window, "StatsWeekLabel"), ExpectedLine("本周", [&](const Read& r) {
-               return today - r.daysAgo >= monday;
-             }));
+    QCOMPARE(LabelText(window, "StatsWeekLabel"),
+             ExpectedLine("本周", [&](const Read& r) { return today - r.daysAgo >= monday; }));
     QCOMPARE(LabelText(window, "StatsAllTimeLabel"),
              ExpectedLine("全部", [](const Read&) { return true; }));
     QCOMPARE(LabelText(window, "StatsAllTimeLabel"),
@@ -185,8 +180,8 @@ class TestReadingStatistics : public QObject {
     const struct {
       std::int64_t day;
       std::optional<std::int64_t> minutes;
-    } days[] = {{today, 40}, {today - 4, 60}, {today - 2, 0}, {today - 300, 0},
-                {today + 1, std::nullopt}, {monday - 52 * 7 - 1, std::nullopt}};
+    } days[] = {{today, 40},      {today - 4, 60},           {today - 2, 0},
+                {today - 300, 0}, {today + 1, std::nullopt}, {monday - 52 * 7 - 1, std::nullopt}};
     for (const auto& day : days) QCOMPARE(map->MinutesOf(day.day), day.minutes);
     // More reading is drawn darker on the light scheme.
     QVERIFY(map->CellColour(60).lightness() < map->CellColour(20).lightness());
@@ -197,13 +192,22 @@ class TestReadingStatistics : public QObject {
     auto* table = window->findChild<QTableWidget*>("StatsBookTable");
     QVERIFY(table);
     const QString third = ToQt(Book(2).bookId);
-    QCOMPARE(Column(table, ReadingStatisticsWindow::kTitle), (QStringList{U("甲书"), U("乙书"), third}));
+    QCOMPARE(Column(table, ReadingStatisticsWindow::kTitle),
+             (QStringList{U("甲书"), U("乙书"), third}));
     QCOMPARE(Column(table, ReadingStatisticsWindow::kChars), (QStringList{"7400", "4400", "900"}));
     QCOMPARE(Column(table, ReadingStatisticsWindow::kChapters), (QStringList{"2", "2", "1"}));
     QCOMPARE(table->item(0, ReadingStatisticsWindow::kTime)->text(),
              U("1 小时 10 分钟（听书 10 分钟）"));
     QCOMPARE(table->item(0, ReadingStatisticsWindow::kLastRead)->text(),
              QDateTime::fromSecsSinceEpoch(NoonOf(0) + 3600 + 600).toString("yyyy-MM-dd HH:mm"));
+
+    // Not a check: the picture of the window for the documentation, taken
+    // when TAVELIN_SCREENSHOT_DIR names a folder.
+    const QString folder = qEnvironmentVariable("TAVELIN_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+      QTest::qWait(300);
+      QVERIFY(window->grab().save(folder + "/reading-statistics.png"));
+    }
 
     // A click on a header sorts by it, the most first; a second turns it round.
     const struct {
@@ -218,9 +222,9 @@ class TestReadingStatistics : public QObject {
     };
     QHeaderView* header = table->horizontalHeader();
     for (const auto& click : clicks) {
-      QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                        QPoint(header->sectionViewportPosition(click.column) + 5,
-                               header->height() / 2));
+      QTest::mouseClick(
+          header->viewport(), Qt::LeftButton, {},
+          QPoint(header->sectionViewportPosition(click.column) + 5, header->height() / 2));
       QCOMPARE(Column(table, ReadingStatisticsWindow::kTitle), click.titles);
     }
 
@@ -230,14 +234,6 @@ class TestReadingStatistics : public QObject {
     QCOMPARE(std::count_if(tops.begin(), tops.end(),
                            [](QWidget* w) { return qobject_cast<ReadingStatisticsWindow*>(w); }),
              1);
-
-    // Not a check: the picture of the window for the documentation, taken
-    // when TAVELIN_SCREENSHOT_DIR names a folder.
-    const QString folder = qEnvironmentVariable("TAVELIN_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-      QTest::qWait(300);
-      QVERIFY(window->grab().save(folder + "/reading-statistics.png"));
-    }
   }
 
   void theWindowTakesTheReadersColourScheme() {
@@ -255,8 +251,9 @@ class TestReadingStatistics : public QObject {
       ReadingSettings settings;
       settings.scheme = choice.scheme;
       ReadingComfort::Instance().Change(settings);
-      const QColor background(QString::fromUtf8(FindColourScheme(choice.scheme)->background.data(),
-                                                int(FindColourScheme(choice.scheme)->background.size())));
+      const QColor background(
+          QString::fromUtf8(FindColourScheme(choice.scheme)->background.data(),
+                            int(FindColourScheme(choice.scheme)->background.size())));
       WaitFor([&] { return map->grab().toImage().pixelColor(1, 1) == background; });
       QCOMPARE(map->grab().toImage().pixelColor(1, 1), background);
       QCOMPARE(bars->grab().toImage().pixelColor(1, 1), background);

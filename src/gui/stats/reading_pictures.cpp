@@ -134,7 +134,8 @@ void ReadingHeatMap::paintEvent(QPaintEvent*) {
     for (int weekday = 0; weekday < 7; ++weekday) {
       const std::int64_t day = firstDay_ + week * 7 + weekday;
       if (day > today_) continue;
-      painter.fillRect(CellRect(week, weekday), CellColour(minutes_[std::size_t(week * 7 + weekday)]));
+      painter.fillRect(CellRect(week, weekday),
+                       CellColour(minutes_[std::size_t(week * 7 + weekday)]));
     }
   }
 }
@@ -224,7 +225,6 @@ void ReadingDayBars::paintEvent(QPaintEvent*) {
     // The day of the month under every fifth bar and the last one.
     if (i % 5 == 0 || i + 1 == days_.size())
       painter.drawText(QRect(x - 4, baseline + 2, int(step) + 8, kBarsBottom - 2),
-                       Qt::AlignHCenter | Qt::AlignTop,
-                       QString::number(DayDate(days_[i]).day()));
+                       Qt::AlignHCenter | Qt::AlignTop, QString::number(DayDate(days_[i]).day()));
   }
 }

@@ -42,7 +42,6 @@ void ReadingStatisticsController::Load(int generation) {
         AddUpReading(stretches, std::move(books), LocalDay(std::time(nullptr)));
     figures.error = error;
     if (StopRequested()) return;
-    OnWindowThread(window,
-                   [&](ReadingStatisticsWindow& w) { w.ShowFigures(generation, figures); });
+    OnWindowThread(window, [&](ReadingStatisticsWindow& w) { w.ShowFigures(generation, figures); });
   });
 }

@@ -17,8 +17,8 @@ class ReadingStatisticsWindow;
 struct ReadingStatisticsFigures {
   std::int64_t today = 0;
   ReadingSummary summary;
-  std::vector<DayReading> year;       // the heat map's days
-  std::vector<DayReading> lastDays;   // the bars' days, ending today
+  std::vector<DayReading> year;      // the heat map's days
+  std::vector<DayReading> lastDays;  // the bars' days, ending today
   std::vector<BookReading> books;
   GbkText error;  // "" when the library was read
 };

@@ -21,8 +21,8 @@ QString Duration(std::int64_t seconds) {
 }
 
 QString TotalsLine(const char* caption, const ReadingTotals& totals) {
-  QString line = QString::fromUtf8(caption) + QString::fromUtf8("：阅读 ") +
-                 Duration(totals.seconds);
+  QString line =
+      QString::fromUtf8(caption) + QString::fromUtf8("：阅读 ") + Duration(totals.seconds);
   if (totals.listeningSeconds > 0)
     line += QString::fromUtf8("，听书 ") + Duration(totals.listeningSeconds);
   return line + QString::fromUtf8("，%1 章，%2 字").arg(totals.chapters).arg(totals.chars);
@@ -62,15 +62,16 @@ ReadingStatisticsWindow::ReadingStatisticsWindow()
   bars_ = new ReadingDayBars(this);
   table_ = new QTableWidget(0, kColumns, this);
   table_->setObjectName("StatsBookTable");
-  table_->setHorizontalHeaderLabels(
-      {QString::fromUtf8("书名"), QString::fromUtf8("阅读时间"), QString::fromUtf8("字数"),
-       QString::fromUtf8("章节"), QString::fromUtf8("最后阅读")});
+  table_->setHorizontalHeaderLabels({QString::fromUtf8("书名"), QString::fromUtf8("阅读时间"),
+                                     QString::fromUtf8("字数"), QString::fromUtf8("章节"),
+                                     QString::fromUtf8("最后阅读")});
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->verticalHeader()->hide();
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->horizontalHeader()->setSortIndicatorShown(true);
-  table_->setColumnWidth(kTitle, 200);
+  const int widths[] = {190, 190, 90, 60};
+  for (int column = 0; column < kLastRead; ++column) table_->setColumnWidth(column, widths[column]);
   connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this,
           &ReadingStatisticsWindow::SortByColumn);
   auto* column = new QVBoxLayout(this);
@@ -145,8 +146,8 @@ void ReadingStatisticsWindow::FillTable() {
     const BookReading& book = books_[std::size_t(row)];
     QString time = Duration(book.seconds);
     if (book.listeningSeconds > 0)
-      time += QString::fromUtf8("（听书 ") + Duration(book.listeningSeconds) +
-              QString::fromUtf8("）");
+      time +=
+          QString::fromUtf8("（听书 ") + Duration(book.listeningSeconds) + QString::fromUtf8("）");
     const QString cells[] = {
         book.title.empty() ? ToQt(book.book.bookId) : SiteTextToQt(book.title),
         time,
