@@ -288,6 +288,15 @@ class TestReadingStatistics : public QObject {
     // Both pictures draw with nothing to show.
     QVERIFY(!map->grab().isNull());
     QVERIFY(!bars->grab().isNull());
+
+    // Without a library the window says so and stays usable.
+    CloseProgramLibrary();
+    window->Reload();
+    QVERIFY(WaitFor([&] { return window->Loaded(); }));
+    QCOMPARE(empty->text(), U("读不出阅读记录：书库没有打开"));
+    QVERIFY(empty->isVisible());
+    QCOMPARE(bars->Minutes(), std::vector<std::int64_t>(30, 0));
+    QVERIFY(!window->grab().isNull());
   }
 };
 

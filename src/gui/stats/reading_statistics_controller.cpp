@@ -25,8 +25,8 @@ void ReadingStatisticsController::Load(int generation) {
   const QPointer<ReadingStatisticsWindow> window = window_;
   const std::shared_ptr<LibraryStore> store = ProgramLibrary();
   if (!store) {
-    ReadingStatisticsFigures figures;
-    figures.today = LocalDay(std::time(nullptr));
+    // Empty figures: the pictures still show their days, without reading.
+    ReadingStatisticsFigures figures = AddUpReading({}, {}, LocalDay(std::time(nullptr)));
     figures.error = "书库没有打开"_gbk;
     if (window_) window_->ShowFigures(generation, figures);
     return;

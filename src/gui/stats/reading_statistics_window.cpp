@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "gui/kit/text_convert.h"
+#include "gui/kit/work_area_fit.h"
 #include "gui/reading_settings/reading_comfort.h"
 #include "gui/stats/reading_pictures.h"
 #include "gui/stats/reading_statistics_controller.h"
@@ -83,6 +84,7 @@ ReadingStatisticsWindow::ReadingStatisticsWindow()
   ApplyColours();
   connect(&ReadingComfort::Instance(), &ReadingComfort::changed, this,
           &ReadingStatisticsWindow::ApplyColours);
+  KeepInsideWorkArea(*this);
   Reload();
 }
 
