@@ -6,10 +6,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <ctime>
@@ -183,6 +185,15 @@ class TestReadingStatistics : public QObject {
     } days[] = {{today, 40},      {today - 4, 60},           {today - 2, 0},
                 {today - 300, 0}, {today + 1, std::nullopt}, {monday - 52 * 7 - 1, std::nullopt}};
     for (const auto& day : days) QCOMPARE(map->MinutesOf(day.day), day.minutes);
+    // A day's tool tip tells its date and minutes.
+    QPoint todayCell(-1, -1);
+    for (int x = 0; x < map->width() && todayCell.x() < 0; ++x)
+      for (int y = 0; y < map->height() && todayCell.x() < 0; ++y)
+        if (map->DayAt(QPoint(x, y)) == today) todayCell = QPoint(x, y);
+    QVERIFY(todayCell.x() >= 0);
+    QHelpEvent help(QEvent::ToolTip, todayCell, map->mapToGlobal(todayCell));
+    QApplication::sendEvent(map, &help);
+    QCOMPARE(QToolTip::text(), QDate::currentDate().toString("yyyy-MM-dd") + U("：40 分钟"));
     // More reading is drawn darker on the light scheme.
     QVERIFY(map->CellColour(60).lightness() < map->CellColour(20).lightness());
     QVERIFY(map->CellColour(20).lightness() < map->CellColour(0).lightness());
