@@ -24,6 +24,7 @@
 #include "gui/reader/open_reader.h"
 #include "gui/shelf/new_chapter_watch.h"
 #include "gui/shelf/open_shelf.h"
+#include "gui/stats/open_reading_statistics.h"
 #include "library/library_store.h"
 #include "library/site_identity.h"
 
@@ -90,6 +91,7 @@ int RunReader(int argc, char** argv) {
   // New chapters of followed books are told of while the program runs.
   NewChapterWatch::Start(window);
   OpenLibrarySearchFrom(window);
+  OpenReadingStatisticsFrom(window);
   // Downloads the last run quit in the middle of go on once the library is open.
   ResumeDownloadsOnceLibraryOpens(window);
   window->move(50, 50);

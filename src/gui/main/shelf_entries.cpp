@@ -1,7 +1,8 @@
 // The ways from the main window to the shelf: "我的书架" on the frame line of
 // the category group, Ctrl+B, "加入书架" in the book list's context menu, and
-// Ctrl+R for the book read last; and to the search of every kept book:
-// "全文搜索" on the search bar's frame line (Ctrl+Shift+F).
+// Ctrl+R for the book read last; to the search of every kept book:
+// "全文搜索" on the search bar's frame line (Ctrl+Shift+F); and "阅读统计"
+// beside it.
 #include <QMenu>
 #include <QShortcut>
 
@@ -11,6 +12,7 @@
 #include "gui/account/account_links.h"
 #include "gui/kit/click_label.h"
 #include "gui/kit/library_search_entry.h"
+#include "gui/kit/reading_statistics_entry.h"
 #include "gui/kit/text_convert.h"
 #include "gui/main/main_window.h"
 #include "library/site_identity.h"
@@ -38,6 +40,14 @@ void MainWindow::AddShelfEntries() {
   searchLink->setFocusPolicy(Qt::TabFocus);
   StyleAccountLink(*searchLink, AccountLinkPlace::kOnFrameLine);
   connect(searchLink, &ClickLabel::released, this, [] { OpenLibrarySearch(SearchScope::kAll); });
+  auto* statsLink = new ClickLabel(ui_->searchBar);
+  statsLink->setObjectName("ReadingStatisticsLabel");
+  statsLink->setText(QString::fromUtf8("阅读统计"));
+  statsLink->setGeometry(ui_->searchBar->width() - 108, 0, 48, 16);
+  statsLink->setToolTip(QString::fromUtf8("这台电脑上的阅读时间、字数、连续天数和每本书的统计"));
+  statsLink->setFocusPolicy(Qt::TabFocus);
+  StyleAccountLink(*statsLink, AccountLinkPlace::kOnFrameLine);
+  connect(statsLink, &ClickLabel::released, this, [] { OpenReadingStatistics(); });
   auto* shelfKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
   shelfKey->setObjectName("ShelfShortcut");
   connect(shelfKey, &QShortcut::activated, this, &MainWindow::shelfRequested);

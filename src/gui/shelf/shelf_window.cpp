@@ -18,6 +18,7 @@
 #include "gui/downloads/download_actions.h"
 #include "gui/kit/dialog_seam.h"
 #include "gui/kit/library_search_entry.h"
+#include "gui/kit/reading_statistics_entry.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
 #include "gui/kit/work_area_fit.h"
@@ -75,6 +76,11 @@ ShelfWindow::ShelfWindow(QWidget* parent)
   newsButton->setToolTip(QString::fromUtf8("书架上的书有新章节时发桌面通知；免打扰时段"));
   ui_->toolRow->addWidget(newsButton);
   connect(newsButton, &QPushButton::clicked, this, &ShelfWindow::OpenNewsSettings);
+  auto* statsButton = new QPushButton(QString::fromUtf8("阅读统计"), this);
+  statsButton->setObjectName("ReadingStatisticsButton");
+  statsButton->setToolTip(QString::fromUtf8("阅读时间、字数、连续天数和每本书的统计"));
+  ui_->toolRow->addWidget(statsButton);
+  connect(statsButton, &QPushButton::clicked, this, [] { OpenReadingStatistics(); });
   connect(ui_->SortCombo, &QComboBox::activated, this,
           [this](int index) { SortBy(static_cast<ShelfSort>(index)); });
   // The headers of the three sortable columns sort as the combo does.
