@@ -109,28 +109,32 @@ void ReadingTimeRecorder::FinishAllNow() {
 }
 
 bool ReadingTimeRecorder::eventFilter(QObject* watched, QEvent* event) {
-  if (window_ && watched->isWidgetType()) {
-    QWidget* widget = static_cast<QWidget*>(watched);
-    if (widget == window_) {
-      switch (event->type()) {
-        case QEvent::Hide:
+  // An application's filter also sees the events of objects being made or
+  // destroyed: `watched` is only compared until the event is one of ours,
+  // and looked into only for input, which goes to live widgets.
+  if (!window_) return false;
+  const QEvent::Type type = event->type();
+  if (watched == window_.data()) {
+    switch (type) {
+      case QEvent::Hide:
+        recorder_.Hidden(Now());
+        break;
+      case QEvent::Show:
+        if (!window_->isMinimized()) recorder_.Shown(Now());
+        break;
+      case QEvent::WindowStateChange:
+        if (window_->isMinimized()) {
           recorder_.Hidden(Now());
-          break;
-        case QEvent::Show:
-          if (!window_->isMinimized()) recorder_.Shown(Now());
-          break;
-        case QEvent::WindowStateChange:
-          if (window_->isMinimized()) {
-            recorder_.Hidden(Now());
-          } else if (window_->isVisible()) {
-            recorder_.Shown(Now());
-          }
-          break;
-        default:
-          break;
-      }
+        } else if (window_->isVisible()) {
+          recorder_.Shown(Now());
+        }
+        break;
+      default:
+        break;
     }
-    if (IsInput(event->type()) && widget->window() == window_) recorder_.Input(Now());
   }
-  return QObject::eventFilter(watched, event);
+  if (IsInput(type) && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == window_)
+    recorder_.Input(Now());
+  return false;
 }
