@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "library/library_test_env.h"
+#include "library/library_settings.h"
+#include "reader/auto_scroll.h"
 #include "shelf/shelf_books.h"
+#include "stats/auto_scroll_pace.h"
 #include "stats/fixed_time_zone.h"
 #include "stats/reading_events.h"
 #include "stats/reading_statistics.h"
@@ -135,6 +138,20 @@ TEST(ReadingStatisticsTest, SpeedNeedsEnoughPlainReading) {
   const ReadingSummary summary = SummariseReading(enough, today);
   ASSERT_TRUE(summary.charsPerMinute.has_value());
   EXPECT_DOUBLE_EQ(*summary.charsPerMinute, 600.0);
+}
+
+TEST_F(ReadingEventsTest, AutoScrollStartsAtTheChosenPaceElseTheMeasuredSpeed) {
+  EXPECT_EQ(StartingAutoScrollPace(*store_), AutoScroll::kDefaultPace);
+  // Ten minutes of plain reading, 6,000 characters: 600 a minute.
+  ASSERT_TRUE(SaveReadingStretch(*store_, Stretch(kBookA, "1", kRead, 10, 9, 0, 10, 6000)));
+  EXPECT_EQ(StartingAutoScrollPace(*store_), 600);
+  ASSERT_TRUE(KeepAutoScrollPace(*store_, 450));
+  EXPECT_EQ(StartingAutoScrollPace(*store_), 450);
+  // A damaged setting falls back on the speed; a chosen pace is kept bounded.
+  ASSERT_TRUE(SaveSetting(*store_, "auto-scroll-pace", "fast"));
+  EXPECT_EQ(StartingAutoScrollPace(*store_), 600);
+  ASSERT_TRUE(KeepAutoScrollPace(*store_, 1'000'000));
+  EXPECT_EQ(StartingAutoScrollPace(*store_), AutoScroll::kFastestPace);
 }
 
 TEST(ReadingStatisticsTest, StreaksCountDaysInARowAcrossAMissingDay) {
