@@ -41,6 +41,14 @@ class ReaderCommands {
   virtual void ScreenUp() = 0;
   virtual void ChapterStart() = 0;
   virtual void ChapterEnd() = 0;
+  // "自动滚屏" on or off, and its pace.
+  virtual void ToggleAutoScroll() = 0;
+  virtual void AutoScrollFaster() = 0;
+  virtual void AutoScrollSlower() = 0;
+  // Whether a chapter is shown (what auto-scroll moves).
+  virtual bool ChapterOnShow() const = 0;
+  // Whether auto-scroll runs.
+  virtual bool AutoScrolling() const = 0;
   // Whether the boss key can still be turned off (its menu item is enabled).
   virtual bool BossKeyOn() const = 0;
 
@@ -76,6 +84,9 @@ struct ReaderAction {
   void (ReaderCommands::*run)();
   // Whether its menu item is enabled, asked when the menu opens; null: always.
   bool (ReaderCommands::*enabled)() const = nullptr;
+  // For an item that is on or off: whether it is on, asked when the menu
+  // opens; null: not such an item.
+  bool (ReaderCommands::*checked)() const = nullptr;
 };
 
 // The table, in the reader menu's order.

@@ -28,6 +28,7 @@
 #include "gui/kit/work_area_fit.h"
 #include "gui/notices/about_window.h"
 #include "gui/notices/ticker_driver.h"
+#include "gui/reader/auto_scroller.h"
 #include "gui/reader/book_info_view.h"
 #include "gui/reader/chapter_list_view.h"
 #include "gui/reader/reader_colours.h"
@@ -153,6 +154,11 @@ void ReaderWindow::BuildActions() {
     }
     action->setObjectName(item.objectName);
     connect(action, &QAction::triggered, this, [this, run = item.run] { (this->*run)(); });
+    if (item.checked) {
+      action->setCheckable(true);
+      connect(menu_, &QMenu::aboutToShow, action,
+              [this, action, checked = item.checked] { action->setChecked((this->*checked)()); });
+    }
     if (item.enabled) {
       action->setEnabled((this->*item.enabled)());
       connect(menu_, &QMenu::aboutToShow, action,
@@ -546,6 +552,7 @@ bool ReaderWindow::InFullScreen() const {
 }
 
 void ReaderWindow::ShowInfoView() {
+  autoScroller_->Stop();
   if (layout_->FullScreen()) LeaveFullScreen();
   layout_->ShowInfoView();
 }
@@ -580,6 +587,10 @@ void ReaderWindow::Escape() {
 
 void ReaderWindow::PrepareReadingComfort() {
   viewActions_ = new ReadingViewActions(*chapterView_, *ui_->ReadingView, *this);
+  autoScroller_ = new AutoScroller(*chapterView_, *ui_->ReadingView, *this, *progress_);
+  connect(autoScroller_, &AutoScroller::nextChapterWanted, this, [this] {
+    if (!controller_->StepChapter(+1)) autoScroller_->StopAtLastChapter();
+  });
   connect(viewActions_, &ReadingViewActions::chapterStepWanted, this, [this](int step) {
     // Back from a chapter's top: the previous chapter shows from its end.
     if (step < 0 && Book().current > 0) landAtEndChapter_ = Book().current - 1;
@@ -599,6 +610,28 @@ void ReaderWindow::PrepareReadingComfort() {
 
 void ReaderWindow::ApplyReadingComfort() {
   ApplyReaderComfort(*this, *ui_, *layout_, *chapterView_);
+}
+
+void ReaderWindow::ToggleAutoScroll() {
+  // Only a chapter on show moves; stopping is always possible.
+  if (!ChapterOnShow() && !AutoScrolling()) return;
+  autoScroller_->Toggle();
+}
+
+void ReaderWindow::AutoScrollFaster() {
+  autoScroller_->Faster();
+}
+
+void ReaderWindow::AutoScrollSlower() {
+  autoScroller_->Slower();
+}
+
+bool ReaderWindow::ChapterOnShow() const {
+  return !ui_->ReadingView->isHidden();
+}
+
+bool ReaderWindow::AutoScrolling() const {
+  return autoScroller_->Running();
 }
 
 void ReaderWindow::ScreenDown() {

@@ -18,6 +18,7 @@
 namespace Ui {
 class ReaderWindow;
 }
+class AutoScroller;
 class ChapterListView;
 class QIcon;
 class QMenu;
@@ -109,6 +110,12 @@ class ReaderWindow final : public QWidget, public ReaderCommands {
   void ScreenUp() override;
   void ChapterStart() override;
   void ChapterEnd() override;
+  void ToggleAutoScroll() override;
+  void AutoScrollFaster() override;
+  void AutoScrollSlower() override;
+  bool ChapterOnShow() const override;
+  bool AutoScrolling() const override;
+  AutoScroller& Scroller() const { return *autoScroller_; }
 
  signals:
   // A bookmark of the book was written: its id and title.
@@ -161,6 +168,7 @@ class ReaderWindow final : public QWidget, public ReaderCommands {
   TickerDriver* infoTicker_ = nullptr;    // inside InfoView
   TickerDriver* readerTicker_ = nullptr;  // above the chapter panel
   ReadingViewActions* viewActions_ = nullptr;
+  AutoScroller* autoScroller_ = nullptr;
   QPointer<QWidget> mainWindow_;
   int hotKeyId_ = 0;
   // The chapter to show from its end (Page Up at the top of a chapter).

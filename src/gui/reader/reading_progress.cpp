@@ -156,6 +156,7 @@ void ReadingProgressRecorder::PageLoaded(bool ok) {
   Follow(recording_.ChapterShown(controller_.Book(), readyIndex_, readyLength_, restore));
   if (const std::optional<ReadingProgress> place = recording_.Place())
     time_->ChapterShown(controller_.Book().Key(), *place);
+  emit chapterPageShown();
 }
 
 void ReadingProgressRecorder::ScrollChanged() {

@@ -43,6 +43,10 @@ class ReadingProgressRecorder final : public QObject {
   // How far down its page the chapter shown now is read, as last learnt
   // from the page (0 before any chapter).
   double Fraction() const;
+  // The length in characters of the chapter shown now (0 before any).
+  qint64 ShownLength() const { return readyLength_; }
+  // The reader's stretches of reading.
+  ReadingTimeRecorder& Time() const { return *time_; }
   // Whether the book has stored progress to go back to.
   bool HasProgress() const { return stored_.has_value(); }
 
@@ -65,6 +69,9 @@ class ReadingProgressRecorder final : public QObject {
   void progressFound(const QString& chapterTitle);
   // A resume asks for chapter `index` of the book to be opened.
   void openChapter(int index);
+  // A chapter's page has loaded and is shown (at its stored place when a
+  // resume opened it).
+  void chapterPageShown();
 
  private:
   struct Pending;

@@ -84,6 +84,14 @@ void ReadingTimeRecorder::Scrolled(std::int64_t place) {
   if (began_ && place >= 0) recorder_.Scrolled(Now(), place);
 }
 
+void ReadingTimeRecorder::AutoScrollStarted() {
+  recorder_.AutoScrollStarted(Now());
+}
+
+void ReadingTimeRecorder::AutoScrollStopped() {
+  recorder_.AutoScrollStopped(Now());
+}
+
 void ReadingTimeRecorder::Tick() {
   recorder_.Tick(Now());
 }
@@ -134,7 +142,9 @@ bool ReadingTimeRecorder::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if (IsInput(type) && watched->isWidgetType() &&
-      static_cast<QWidget*>(watched)->window() == window_)
+      static_cast<QWidget*>(watched)->window() == window_) {
     recorder_.Input(Now());
+    emit inputSeen();
+  }
   return false;
 }

@@ -35,6 +35,9 @@ class ReadingTimeRecorder final : public QObject {
   void ChapterShown(const BookKey& book, const ReadingProgress& place);
   // The reader scrolled to `place` (characters into the chapter's text).
   void Scrolled(std::int64_t place);
+  // Auto-scroll began or stopped moving the page (a pause is a stop).
+  void AutoScrollStarted();
+  void AutoScrollStopped();
   // What the timer does every kTickMs: lets an idle stretch end.
   void Tick();
 
@@ -44,6 +47,10 @@ class ReadingTimeRecorder final : public QObject {
 
   // Testing: the clock in seconds since 1970 (the system clock when unset).
   static void SetClock(std::function<std::int64_t()> clock);
+
+ signals:
+  // Input anywhere in the reader window (a key, a click, the wheel).
+  void inputSeen();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
