@@ -12,8 +12,7 @@
 
 namespace {
 
-// Without windows: messages go to standard error, addresses are printed, and
-// ending the program exits at once.
+// Without windows: messages go to standard error and addresses are printed.
 class ConsoleSeam final : public DesktopSeam {
  public:
   void ShowMessage(const GbkText& text, const GbkText& title, MessageIcon) override {
@@ -22,10 +21,6 @@ class ConsoleSeam final : public DesktopSeam {
   }
   void OpenUrl(const GbkText& url) override {
     std::fprintf(stderr, "open %s\n", GbkToUtf8(url).c_str());
-  }
-  void EndProgram(int exitCode) override {
-    RunProgramEndTasks();
-    std::_Exit(exitCode);
   }
 };
 
@@ -43,6 +38,12 @@ std::mutex endTasksMutex;
 std::vector<std::function<void()>> endTasks;
 
 }  // namespace
+
+void DesktopSeam::EndProgram(int exitCode) {
+  RunProgramEndTasks();
+  std::fflush(nullptr);
+  std::_Exit(exitCode);
+}
 
 void AddProgramEndTask(std::function<void()> task) {
   std::lock_guard lock(endTasksMutex);

@@ -23,7 +23,9 @@ class DesktopSeam {
   // An empty title means the program's caption.
   virtual void ShowMessage(const GbkText& text, const GbkText& title, MessageIcon icon) = 0;
   virtual void OpenUrl(const GbkText& url) = 0;
-  virtual void EndProgram(int exitCode) = 0;
+  // Ends the program at once: the program end tasks run, output is flushed,
+  // and no destructor runs and no job is waited for. Test seams record it.
+  virtual void EndProgram(int exitCode);
 };
 
 // Work that must be done although ending the program runs no destructor:

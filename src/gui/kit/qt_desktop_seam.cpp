@@ -7,8 +7,6 @@
 #include <QUrl>
 
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -109,9 +107,3 @@ void QtDesktopSeam::OpenUrl(const GbkText& url) {
   OnWindowThread(Application(), [&](QCoreApplication&) { QDesktopServices::openUrl(address); });
 }
 
-void QtDesktopSeam::EndProgram(int exitCode) {
-  // At once: running jobs are not waited for and no destructor runs.
-  RunProgramEndTasks();
-  std::fflush(nullptr);
-  std::_Exit(exitCode);
-}

@@ -2,8 +2,8 @@
 
 #include "base/desktop_seam.h"
 
-// The desktop seam of the running program: Qt message boxes, the default
-// browser, and an immediate end of the process.
+// The desktop seam of the running program: Qt message boxes and the default
+// browser; the program ends as every seam ends it, at once.
 //
 // A box has no owner window and is not modal: the windows keep working while
 // it is open. A job that asks for a box waits on its own thread until the box
@@ -13,5 +13,4 @@ class QtDesktopSeam final : public DesktopSeam {
  public:
   void ShowMessage(const GbkText& text, const GbkText& title, MessageIcon icon) override;
   void OpenUrl(const GbkText& url) override;
-  void EndProgram(int exitCode) override;
 };
