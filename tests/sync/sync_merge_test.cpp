@@ -63,6 +63,25 @@ TEST(SyncMergeTest, LocalChangesGetStampsAndUnchangedOnesKeepTheirs) {
   EXPECT_EQ(own.clock, clock.Last());
 }
 
+// Readings noticed together with shelf changes keep their own times: the
+// shelf's "now" does not pass them first.
+TEST(SyncMergeTest, ReadingsNoticedWithShelfChangesKeepTheirTimes) {
+  HybridClock clock([] { return std::int64_t{2'000'000}; });
+  SyncFile own;
+  own.machine = kMine;
+  RecordLocalChanges(&own,
+                     {{Book(kBook), Book(kOtherBook)},
+                      {{kBook, Place(1, 0, 1500)}, {kOtherBook, Place(2, 0, 1200)}}},
+                     clock);
+  ASSERT_EQ(own.progress.size(), 2u);
+  for (const SyncProgressEntry& entry : own.progress) {
+    EXPECT_EQ(entry.stamp, (HlcStamp{entry.place.updatedAt * 1000, 0}));
+  }
+  ASSERT_EQ(own.shelf.size(), 2u);
+  EXPECT_EQ(own.shelf[0].stamp, (HlcStamp{2'000'000, 0}));
+  EXPECT_EQ(own.shelf[1].stamp, (HlcStamp{2'000'000, 1}));
+}
+
 TEST(SyncMergeTest, TheLatestShelfEntryWinsAndRemovalsStay) {
   struct {
     const char* what;

@@ -1,5 +1,6 @@
 #include "sync/sync_merge.h"
 
+#include <algorithm>
 #include <map>
 
 bool SyncEntryWins(const HlcStamp& aStamp, const std::string& aMachine, const HlcStamp& bStamp,
@@ -9,37 +10,17 @@ bool SyncEntryWins(const HlcStamp& aStamp, const std::string& aMachine, const Hl
 }
 
 void RecordLocalChanges(SyncFile* own, const SyncLocalState& now, HybridClock& clock) {
-  std::map<BookKey, SyncShelfEntry*> shelf;
-  for (SyncShelfEntry& entry : own->shelf) shelf[entry.key] = &entry;
-  std::map<BookKey, const BookRecord*> onShelf;
-  for (const BookRecord& book : now.shelf) {
-    onShelf[book.key] = &book;
-    const auto found = shelf.find(book.key);
-    if (found == shelf.end()) {
-      own->shelf.push_back({book.key, book.title, book.author, true, clock.Tick(), own->machine});
-      continue;
-    }
-    SyncShelfEntry& entry = *found->second;
-    if (!entry.onShelf) {
-      entry.onShelf = true;
-      entry.stamp = clock.Tick();
-      entry.machine = own->machine;
-    }
-    if (!book.title.empty()) entry.title = book.title;
-    if (!book.author.empty()) entry.author = book.author;
-  }
-  // Pointers into own->shelf are stale after the push_backs above.
-  for (SyncShelfEntry& entry : own->shelf) {
-    if (entry.onShelf && !onShelf.contains(entry.key)) {
-      entry.onShelf = false;
-      entry.stamp = clock.Tick();
-      entry.machine = own->machine;
-    }
-  }
-
+  // Readings first, oldest first: each is stamped by the time it was saved,
+  // which a stamp made for "now" would otherwise pass.
+  std::vector<const std::pair<BookKey, ReadingProgress>*> readings;
+  for (const auto& reading : now.progress) readings.push_back(&reading);
+  std::stable_sort(readings.begin(), readings.end(), [](const auto* a, const auto* b) {
+    return a->second.updatedAt < b->second.updatedAt;
+  });
   std::map<BookKey, std::size_t> progress;
   for (std::size_t i = 0; i < own->progress.size(); ++i) progress[own->progress[i].key] = i;
-  for (const auto& [key, place] : now.progress) {
+  for (const auto* reading : readings) {
+    const auto& [key, place] = *reading;
     SyncProgressEntry read{key, place, {}, own->machine};
     const auto found = progress.find(key);
     if (found != progress.end()) {
@@ -52,6 +33,34 @@ void RecordLocalChanges(SyncFile* own, const SyncLocalState& now, HybridClock& c
     } else {
       progress[key] = own->progress.size();
       own->progress.push_back(std::move(read));
+    }
+  }
+
+  std::map<BookKey, std::size_t> shelf;
+  for (std::size_t i = 0; i < own->shelf.size(); ++i) shelf[own->shelf[i].key] = i;
+  std::map<BookKey, const BookRecord*> onShelf;
+  for (const BookRecord& book : now.shelf) {
+    onShelf[book.key] = &book;
+    const auto found = shelf.find(book.key);
+    if (found == shelf.end()) {
+      shelf[book.key] = own->shelf.size();
+      own->shelf.push_back({book.key, book.title, book.author, true, clock.Tick(), own->machine});
+      continue;
+    }
+    SyncShelfEntry& entry = own->shelf[found->second];
+    if (!entry.onShelf) {
+      entry.onShelf = true;
+      entry.stamp = clock.Tick();
+      entry.machine = own->machine;
+    }
+    if (!book.title.empty()) entry.title = book.title;
+    if (!book.author.empty()) entry.author = book.author;
+  }
+  for (SyncShelfEntry& entry : own->shelf) {
+    if (entry.onShelf && !onShelf.contains(entry.key)) {
+      entry.onShelf = false;
+      entry.stamp = clock.Tick();
+      entry.machine = own->machine;
     }
   }
   own->clock = clock.Last();
