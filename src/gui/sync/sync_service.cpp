@@ -13,6 +13,11 @@
 
 namespace {
 
+int& QuitWaitMs() {
+  static int ms = SyncService::kQuitWaitMs;
+  return ms;
+}
+
 SyncService*& Running() {
   static SyncService* service = nullptr;
   return service;
@@ -58,6 +63,8 @@ SyncService* SyncService::Start(MainWindow* window, const WebDavAccount& account
 }
 
 SyncService* SyncService::Instance() { return Running(); }
+
+void SyncService::SetQuitWaitForTesting(int ms) { QuitWaitMs() = ms > 0 ? ms : kQuitWaitMs; }
 
 void SyncService::NoteReading() {
   SyncService* service = Running();
@@ -118,5 +125,5 @@ void SyncService::SyncAtQuit() {
   job_ = StartJob([account = account_] {
     if (const std::shared_ptr<LibraryStore> library = ProgramLibrary()) RunSync(*library, account);
   });
-  if (!job_.WaitFinished(kQuitWaitMs)) job_.RequestStop();
+  if (!job_.WaitFinished(QuitWaitMs())) job_.RequestStop();
 }

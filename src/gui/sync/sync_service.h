@@ -26,6 +26,8 @@ class SyncService final : public QObject {
   static constexpr int kReadingSyncGapMs = 60'000;
   // How long the program's end waits for its last sync.
   static constexpr int kQuitWaitMs = 5'000;
+  // Tests only: another wait at the end (0 or less: kQuitWaitMs again).
+  static void SetQuitWaitForTesting(int ms);
 
   // Starts the program's sync with `account`, owned by `window`: a sync
   // once the window's library opens, and the last one when the window
