@@ -9,6 +9,8 @@
 #include "gui/main/main_window.h"
 #include "gui/reader/reading_progress.h"
 #include "library/library_store.h"
+#include "gui/sync/sync_password.h"
+#include "sync/sync_account.h"
 #include "sync/sync_run.h"
 
 namespace {
@@ -55,9 +57,9 @@ QString StateText(const SyncOutcome& outcome) {
 }  // namespace
 
 SyncService* SyncService::Start(MainWindow* window, const WebDavAccount& account) {
-  if (account.folderUrl.empty() || Running() != nullptr) return Running();
+  if (Running() != nullptr) return Running();
   auto* service = new SyncService(window, account);
-  QObject::connect(window, &MainWindow::libraryOpened, service, &SyncService::SyncNow);
+  QObject::connect(window, &MainWindow::libraryOpened, service, &SyncService::LibraryOpened);
   window->installEventFilter(new CloseWatcher(service, service));
   return service;
 }
@@ -90,6 +92,25 @@ SyncService::~SyncService() {
 }
 
 void SyncService::SetAccount(const WebDavAccount& account) { account_ = account; }
+
+void SyncService::LibraryOpened() {
+  if (!account_.folderUrl.empty()) {
+    SyncNow();
+    return;
+  }
+  const std::shared_ptr<LibraryStore> library = ProgramLibrary();
+  if (!library) return;
+  const std::optional<WebDavAccount> kept = LoadSyncAccount(*library);
+  if (!kept) return;
+  ReadSyncPassword(SyncPasswordKey(QString::fromStdString(kept->folderUrl),
+                                   QString::fromStdString(kept->user)),
+                   this, [this, account = *kept](const QString& password) mutable {
+                     if (!account_.folderUrl.empty()) return;  // the form was quicker
+                     account.password = password.toStdString();
+                     account_ = account;
+                     SyncNow();
+                   });
+}
 
 void SyncService::SyncNow() {
   if (account_.folderUrl.empty()) return;

@@ -31,7 +31,8 @@ class SyncService final : public QObject {
 
   // Starts the program's sync with `account`, owned by `window`: a sync
   // once the window's library opens, and the last one when the window
-  // closes. An account without an address starts nothing (null).
+  // closes. With no address in `account`, the account the shelf's "同步"
+  // form kept in the library is used (none: no sync until the form sets one).
   static SyncService* Start(MainWindow* window, const WebDavAccount& account);
   // The running service, or null.
   static SyncService* Instance();
@@ -58,6 +59,7 @@ class SyncService final : public QObject {
   SyncService(MainWindow* window, const WebDavAccount& account);
   ~SyncService() override;
   void Ended(bool ok, const QString& state);
+  void LibraryOpened();
 
   QPointer<MainWindow> window_;
   WebDavAccount account_;
