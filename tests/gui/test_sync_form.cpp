@@ -54,8 +54,8 @@ class TestSyncForm : public QObject {
     QVERIFY(OpenProgramLibrary().store);
     root_ = fixture_->HomeDir().toStdString() + "/server";
     std::filesystem::create_directories(root_);
-    server_ = std::make_unique<WebDavTestServer>(root_, fixture_->HomeDir().toStdString() +
-                                                            "/rclone.log");
+    server_ = std::make_unique<WebDavTestServer>(root_,
+                                                 fixture_->HomeDir().toStdString() + "/rclone.log");
     QVERIFY(server_->Start());
   }
   void cleanup() {
@@ -85,8 +85,8 @@ class TestSyncForm : public QObject {
     Type(form, "SyncUserEdit", WebDavTestServer::kUser);
     Type(form, "SyncPasswordEdit", "wrong");
     QTest::mouseClick(form->findChild<QPushButton*>("SyncTestButton"), Qt::LeftButton);
-    QVERIFY(WaitFor([&] { return Label(form, "SyncStateLabel") == U("同步服务器拒绝了用户名或密码"); },
-                    60000));
+    QVERIFY(WaitFor(
+        [&] { return Label(form, "SyncStateLabel") == U("同步服务器拒绝了用户名或密码"); }, 60000));
     Type(form, "SyncPasswordEdit", WebDavTestServer::kPassword);
     QTest::mouseClick(form->findChild<QPushButton*>("SyncTestButton"), Qt::LeftButton);
     QVERIFY(WaitFor([&] { return Label(form, "SyncStateLabel") == U("连接成功"); }, 60000));

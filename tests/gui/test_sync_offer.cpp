@@ -23,7 +23,9 @@ namespace {
 
 using sample_site::kLongBookId;
 
-BookKey KeyOf(int id) { return {Shared().SiteBaseUrl.Get(), std::to_string(id)}; }
+BookKey KeyOf(int id) {
+  return {Shared().SiteBaseUrl.Get(), std::to_string(id)};
+}
 
 }  // namespace
 
@@ -62,19 +64,18 @@ class TestSyncOffer : public QObject {
     const BookKey key = KeyOf(kLongBookId);
     QVERIFY(SaveProgress(*library, key, {"0", "", 1, 0.0, 0, -1}));
     SyncMergeResult merge;
-    merge.offers.push_back({key,
-                            {std::to_string(chapter.number), chapter.title, 4, 0.5, 1'700'000'000,
-                             -1},
-                            {1'700'000'000'000, 0},
-                            "0123456789abcdef"});
+    merge.offers.push_back(
+        {key,
+         {std::to_string(chapter.number), chapter.title, 4, 0.5, 1'700'000'000, -1},
+         {1'700'000'000'000, 0},
+         "0123456789abcdef"});
     QVERIFY(ApplySyncMerge(*library, merge));
 
     MainWindow main;
     OpenReadersFrom(&main);
     SetNextYesNoAnswer(take);
     reader_ = OpenReader(kLongBookId);
-    const QString question =
-        U("另一台电脑读到：") + ToQt(chapter.title) + U("，跳过去？");
+    const QString question = U("另一台电脑读到：") + ToQt(chapter.title) + U("，跳过去？");
     QVERIFY(WaitFor([&] { return LastYesNoQuestion() == question; }));
     QVERIFY(WaitFor([&] { return !FindSyncOffer(*library, key).has_value(); }));
     if (take) {

@@ -43,8 +43,7 @@ void Read(int chapter) {
 // The chapter index this computer's file on the server gives the book, -1
 // when the file or the book is not there.
 int ChapterOnServer(const std::string& folder) {
-  const std::string path =
-      folder + "/" + SyncFileName(SyncMachineId(*ProgramLibrary()));
+  const std::string path = folder + "/" + SyncFileName(SyncMachineId(*ProgramLibrary()));
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) return -1;
   const QByteArray bytes = file.readAll();
@@ -72,8 +71,8 @@ class TestSyncService : public QObject {
     const std::string root = fixture_->HomeDir().toStdString() + "/server";
     std::filesystem::create_directories(root);
     folder_ = root + "/tavelin";
-    server_ = std::make_unique<WebDavTestServer>(root, fixture_->HomeDir().toStdString() +
-                                                           "/rclone.log");
+    server_ =
+        std::make_unique<WebDavTestServer>(root, fixture_->HomeDir().toStdString() + "/rclone.log");
     QVERIFY(server_->Start());
   }
   void cleanup() {

@@ -17,7 +17,8 @@ TEST(WebDavTest, RequestsCarryTheirMethodHeadersAndBasicAuthentication) {
   ASSERT_TRUE(folder.Put("tavelin-0123456789abcdef.json", "{}").ok());
   const std::vector<std::string> requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_TRUE(requests[0].starts_with("PUT /dav/sync/.tavelin-0123456789abcdef.json.part HTTP/1.1\r\n"))
+  EXPECT_TRUE(
+      requests[0].starts_with("PUT /dav/sync/.tavelin-0123456789abcdef.json.part HTTP/1.1\r\n"))
       << requests[0];
   EXPECT_NE(requests[0].find("\r\nAuthorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"),
             std::string::npos);
@@ -42,8 +43,8 @@ TEST(WebDavTest, AListingNamesTheFolderFilesWithTheirSizes) {
       "<d:response><d:href>/dav/sync/old%20things/</d:href><d:propstat><d:prop>"
       "<d:resourcetype><d:collection/></d:resourcetype></d:prop></d:propstat></d:response>"
       "</d:multistatus>";
-  LoopbackServer server(HttpReply("207 Multi-Status", listing,
-                                  "Content-Type: application/xml; charset=utf-8\r\n"));
+  LoopbackServer server(
+      HttpReply("207 Multi-Status", listing, "Content-Type: application/xml; charset=utf-8\r\n"));
   WebDavFolder folder({server.BaseUrl() + "/dav/sync/", "u", "p"});
   std::vector<WebDavEntry> entries;
   ASSERT_TRUE(folder.List(&entries).ok());

@@ -23,10 +23,10 @@ SyncFile SampleFile() {
   SyncFile file;
   file.machine = kMachine;
   file.clock = {1'700'000'000'123, 4};
-  file.shelf.push_back({{"sample-site", "10001"}, "剑来"_gbk, "烽火"_gbk, true,
-                        {1'700'000'000'000, 1}, kMachine});
-  file.shelf.push_back({{"https://books.example.com:8443", "42"}, "", "", false,
-                        {1'700'000'000'100, 0}, kOther});
+  file.shelf.push_back(
+      {{"sample-site", "10001"}, "剑来"_gbk, "烽火"_gbk, true, {1'700'000'000'000, 1}, kMachine});
+  file.shelf.push_back(
+      {{"https://books.example.com:8443", "42"}, "", "", false, {1'700'000'000'100, 0}, kOther});
   ReadingProgress place{"1000012", "第十三章 夜雨"_gbk, 12, 0.375, 1'700'000'000, 5120};
   file.progress.push_back({{"sample-site", "10001"}, place, {1'700'000'000'000, 2}, kMachine});
   return file;
@@ -92,8 +92,14 @@ TEST(SyncFileTest, ABrokenOrHostileFileIsRefusedWhole) {
       {"a negative chapter index", [](Json& j) { j["progress"][0]["chapterIndex"] = -1; }},
       {"a text offset below -1", [](Json& j) { j["progress"][0]["textOffset"] = -5; }},
       {"a stamp of one number", [](Json& j) { j["progress"][0]["stamp"] = {5}; }},
-      {"a negative stamp", [](Json& j) { j["shelf"][0]["stamp"] = {-1, 0}; }},
-      {"a stamp beyond any time", [](Json& j) { j["clock"] = {std::uint64_t{1} << 62, 0}; }},
+      {"a negative stamp",
+       [](Json& j) {
+         j["shelf"][0]["stamp"] = {-1, 0};
+       }},
+      {"a stamp beyond any time",
+       [](Json& j) {
+         j["clock"] = {std::uint64_t{1} << 62, 0};
+       }},
       {"onShelf as text", [](Json& j) { j["shelf"][0]["onShelf"] = "yes"; }},
       {"a book twice on the shelf", [](Json& j) { j["shelf"][1] = j["shelf"][0]; }},
       {"a book's progress twice", [](Json& j) { j["progress"].push_back(j["progress"][0]); }},
@@ -101,7 +107,8 @@ TEST(SyncFileTest, ABrokenOrHostileFileIsRefusedWhole) {
       {"an entry that is no object", [](Json& j) { j["progress"][0] = 7; }},
       {"a missing progress list", [](Json& j) { j.erase("progress"); }},
       {"an entry without its machine", [](Json& j) { j["progress"][0].erase("machine"); }},
-      {"too many entries", [](Json& j) {
+      {"too many entries",
+       [](Json& j) {
          Json& shelf = j["shelf"];
          for (std::size_t i = 0; i <= kMaxSyncEntries; ++i) {
            Json entry = shelf[0];

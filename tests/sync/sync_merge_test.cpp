@@ -25,8 +25,12 @@ BookRecord Book(const BookKey& key) {
 }
 
 ReadingProgress Place(int chapter, double fraction, std::int64_t readAt) {
-  return {std::to_string(1000000 + chapter), "第"_gbk + std::to_string(chapter) + "章"_gbk,
-          chapter, fraction, readAt, -1};
+  return {std::to_string(1000000 + chapter),
+          "第"_gbk + std::to_string(chapter) + "章"_gbk,
+          chapter,
+          fraction,
+          readAt,
+          -1};
 }
 
 TEST(SyncMergeTest, LocalChangesGetStampsAndUnchangedOnesKeepTheirs) {
@@ -91,20 +95,42 @@ TEST(SyncMergeTest, TheLatestShelfEntryWinsAndRemovalsStay) {
     bool removed;
     bool onShelfAfter;
   } const cases[] = {
-      {"a book only they have", std::nullopt, {kBook, "t", "", true, {10, 0}, kTheirs}, true,
-       false, true},
-      {"a removal of a book I never had", std::nullopt, {kBook, "", "", false, {10, 0}, kTheirs},
-       false, false, false},
-      {"their later removal", SyncShelfEntry{kBook, "t", "", true, {10, 0}, kMine},
-       {kBook, "t", "", false, {20, 0}, kTheirs}, false, true, false},
+      {"a book only they have",
+       std::nullopt,
+       {kBook, "t", "", true, {10, 0}, kTheirs},
+       true,
+       false,
+       true},
+      {"a removal of a book I never had",
+       std::nullopt,
+       {kBook, "", "", false, {10, 0}, kTheirs},
+       false,
+       false,
+       false},
+      {"their later removal",
+       SyncShelfEntry{kBook, "t", "", true, {10, 0}, kMine},
+       {kBook, "t", "", false, {20, 0}, kTheirs},
+       false,
+       true,
+       false},
       {"their older listing does not bring my removal back",
        SyncShelfEntry{kBook, "t", "", false, {30, 0}, kMine},
-       {kBook, "t", "", true, {20, 0}, kTheirs}, false, false, false},
+       {kBook, "t", "", true, {20, 0}, kTheirs},
+       false,
+       false,
+       false},
       {"their later adding after my removal",
        SyncShelfEntry{kBook, "t", "", false, {30, 0}, kMine},
-       {kBook, "t", "", true, {40, 0}, kTheirs}, true, false, true},
-      {"one stamp: the higher machine wins", SyncShelfEntry{kBook, "t", "", true, {50, 0}, kMine},
-       {kBook, "t", "", false, {50, 0}, kTheirs}, false, true, false},
+       {kBook, "t", "", true, {40, 0}, kTheirs},
+       true,
+       false,
+       true},
+      {"one stamp: the higher machine wins",
+       SyncShelfEntry{kBook, "t", "", true, {50, 0}, kMine},
+       {kBook, "t", "", false, {50, 0}, kTheirs},
+       false,
+       true,
+       false},
   };
   for (const auto& c : cases) {
     SyncFile own;
@@ -133,7 +159,9 @@ TEST(SyncMergeTest, AnotherComputersLaterPlaceIsOfferedNotTaken) {
       {"later, the same place", true, {kBook, Place(3, 0.5, 200), {200'000, 0}, kTheirs}, false},
       {"older, elsewhere", true, {kBook, Place(7, 0.2, 50), {50'000, 0}, kTheirs}, false},
       {"a book I never read", false, {kBook, Place(7, 0.2, 50), {50'000, 0}, kTheirs}, true},
-      {"one stamp, the higher machine", true, {kBook, Place(9, 0, 100), {100'000, 0}, kTheirs},
+      {"one stamp, the higher machine",
+       true,
+       {kBook, Place(9, 0, 100), {100'000, 0}, kTheirs},
        true},
   };
   for (const auto& c : cases) {

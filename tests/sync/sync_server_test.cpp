@@ -45,8 +45,11 @@ struct Computer {
     book.title = "书"_gbk + key.bookId;
     ASSERT_TRUE(NoteBookRead(*store, book));
     const ReadingProgress place{std::to_string(1000000 + chapter),
-                                "第"_gbk + std::to_string(chapter) + "章"_gbk, chapter, fraction,
-                                0, -1};
+                                "第"_gbk + std::to_string(chapter) + "章"_gbk,
+                                chapter,
+                                fraction,
+                                0,
+                                -1};
     ASSERT_TRUE(SaveProgress(*store, key, place));
   }
 
@@ -81,9 +84,8 @@ class SyncServerTest : public PrivateHomeTest {
     computer.store = opened.store;
     computer.realMs = &realMs_;
     if (opened.store) {
-      opened.store->SetClock([this, name] {
-        return (realMs_.load() + (name == "a" ? aAheadMs_ : 0)) / 1000;
-      });
+      opened.store->SetClock(
+          [this, name] { return (realMs_.load() + (name == "a" ? aAheadMs_ : 0)) / 1000; });
     }
     return computer;
   }

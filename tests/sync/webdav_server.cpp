@@ -41,7 +41,9 @@ WebDavTestServer::WebDavTestServer(std::string folder, std::string logPath,
       extraArguments_(std::move(extraArguments)),
       port_(FreePort()) {}
 
-WebDavTestServer::~WebDavTestServer() { Stop(); }
+WebDavTestServer::~WebDavTestServer() {
+  Stop();
+}
 
 std::string WebDavTestServer::Url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + "/" + path;
@@ -54,18 +56,11 @@ WebDavAccount WebDavTestServer::Account(const std::string& path,
 
 bool WebDavTestServer::Start() {
   if (pid_ > 0 || port_ == 0) return pid_ > 0;
-  std::vector<std::string> arguments = {"rclone",
-                                        "serve",
-                                        "webdav",
-                                        "--addr",
-                                        "127.0.0.1:" + std::to_string(port_),
-                                        "--user",
-                                        kUser,
-                                        "--pass",
-                                        kPassword,
+  std::vector<std::string> arguments = {"rclone", "serve", "webdav", "--addr",
+                                        "127.0.0.1:" + std::to_string(port_), "--user", kUser,
+                                        "--pass", kPassword,
                                         // Files the tests put into the folder show at once.
-                                        "--dir-cache-time",
-                                        "0s"};
+                                        "--dir-cache-time", "0s"};
   arguments.insert(arguments.end(), extraArguments_.begin(), extraArguments_.end());
   arguments.push_back(folder_);
   std::vector<char*> argv;

@@ -271,8 +271,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
       options.syncUrl = checked;
     } else {
       complaints.push_back({entry.line, "sync-url '" + Shown(entry.value) +
-                                            "' is not an http or https address: " +
-                                            Shown(fault) + "; sync is off"});
+                                            "' is not an http or https address: " + Shown(fault) +
+                                            "; sync is off"});
     }
   }
   options.syncPassword = FromEnvironment("TAVELIN_SYNC_PASSWORD");

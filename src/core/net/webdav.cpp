@@ -193,7 +193,9 @@ WebDavFolder::WebDavFolder(WebDavAccount account) : account_(std::move(account))
   if (folder_.empty() || folder_.back() != '/') folder_ += '/';
 }
 
-std::string WebDavFolder::TemporaryName(const std::string& name) { return "." + name + ".part"; }
+std::string WebDavFolder::TemporaryName(const std::string& name) {
+  return "." + name + ".part";
+}
 
 WebDavResult WebDavFolder::Send(const std::string& method, const std::string& name,
                                 std::vector<GbkText> headers, const ByteString* body,
@@ -228,9 +230,9 @@ WebDavResult WebDavFolder::List(std::vector<WebDavEntry>* entries) {
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
       "<D:propfind xmlns:D=\"DAV:\"><D:prop><D:resourcetype/><D:getcontentlength/>"
       "</D:prop></D:propfind>\n";
-  WebDavResult result = Send("PROPFIND", "",
-                             {"Depth: 1", "Content-Type: application/xml; charset=utf-8"},
-                             &kQuery, kMaxListingBytes);
+  WebDavResult result =
+      Send("PROPFIND", "", {"Depth: 1", "Content-Type: application/xml; charset=utf-8"}, &kQuery,
+           kMaxListingBytes);
   if (!result.ok()) return result;
   pugi::xml_document document;
   if (result.status != 207 ||
@@ -273,11 +275,10 @@ WebDavResult WebDavFolder::Get(const std::string& name, std::size_t maxBytes) {
 
 WebDavResult WebDavFolder::Put(const std::string& name, const ByteString& bytes) {
   const std::string temporary = TemporaryName(name);
-  WebDavResult result =
-      Send("PUT", temporary, {"Content-Type: application/octet-stream"}, &bytes);
+  WebDavResult result = Send("PUT", temporary, {"Content-Type: application/octet-stream"}, &bytes);
   if (!result.ok()) return result;
-  return Send("MOVE", temporary,
-              {"Destination: " + folder_ + PercentEncode(name), "Overwrite: T"}, nullptr);
+  return Send("MOVE", temporary, {"Destination: " + folder_ + PercentEncode(name), "Overwrite: T"},
+              nullptr);
 }
 
 WebDavResult WebDavFolder::Remove(const std::string& name) {

@@ -80,8 +80,7 @@ class WebDavFolder final {
 
  private:
   WebDavResult Send(const std::string& method, const std::string& name,
-                    std::vector<GbkText> headers, const ByteString* body,
-                    std::size_t maxBytes = 0);
+                    std::vector<GbkText> headers, const ByteString* body, std::size_t maxBytes = 0);
 
   WebDavAccount account_;
   GbkText folder_;  // folderUrl ending in "/"

@@ -13,7 +13,9 @@ HybridClock::HybridClock(WallClock wall, HlcStamp last) : wall_(std::move(wall))
   }
 }
 
-HlcStamp HybridClock::Tick() { return TickAt(wall_()); }
+HlcStamp HybridClock::Tick() {
+  return TickAt(wall_());
+}
 
 HlcStamp HybridClock::TickAt(std::int64_t eventWallMs) {
   const std::int64_t physical = std::min(eventWallMs, wall_());

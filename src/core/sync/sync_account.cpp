@@ -25,8 +25,7 @@ std::optional<WebDavAccount> LoadSyncAccount(LibraryStore& store) {
   return account;
 }
 
-bool SaveSyncAccount(LibraryStore& store, const GbkText& url, const GbkText& user,
-                     GbkText* error) {
+bool SaveSyncAccount(LibraryStore& store, const GbkText& url, const GbkText& user, GbkText* error) {
   if (url.empty()) return DropSetting(store, kUrlKey, error) && DropSetting(store, kUserKey, error);
   return SaveSetting(store, kUrlKey, url, error) && SaveSetting(store, kUserKey, user, error);
 }

@@ -77,10 +77,11 @@ bool IsSyncSite(std::string_view site) {
   for (const char c : host) {
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.')) return false;
   }
-  if (!path.empty() && (path.back() == '/' || path.find("..") != std::string_view::npos)) return false;
+  if (!path.empty() && (path.back() == '/' || path.find("..") != std::string_view::npos))
+    return false;
   for (const char c : path) {
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-          c == '/' || c == '-' || c == '.' || c == '_' || c == '~'))
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+          c == '-' || c == '.' || c == '_' || c == '~'))
       return false;
   }
   return true;
@@ -181,8 +182,8 @@ bool ReadShelfEntry(const Json& entry, SyncShelfEntry* out, std::string* why) {
   }
   out->onShelf = onShelf->get<bool>();
   return ReadBook(entry, &out->key, why) && ReadText(entry, "title", &out->title, why) &&
-         ReadText(entry, "author", &out->author, why) && ReadStamp(entry, "stamp", &out->stamp, why) &&
-         ReadMachine(entry, &out->machine, why);
+         ReadText(entry, "author", &out->author, why) &&
+         ReadStamp(entry, "stamp", &out->stamp, why) && ReadMachine(entry, &out->machine, why);
 }
 
 bool ReadProgressEntry(const Json& entry, SyncProgressEntry* out, std::string* why) {
@@ -199,8 +200,9 @@ bool ReadProgressEntry(const Json& entry, SyncProgressEntry* out, std::string* w
   }
   out->place.chapterId = chapterId->get<std::string>();
   const auto fraction = entry.find("fraction");
-  if (fraction == entry.end() || !fraction->is_number() || !std::isfinite(fraction->get<double>()) ||
-      fraction->get<double>() < 0 || fraction->get<double>() > 1) {
+  if (fraction == entry.end() || !fraction->is_number() ||
+      !std::isfinite(fraction->get<double>()) || fraction->get<double>() < 0 ||
+      fraction->get<double>() > 1) {
     *why = "fraction is not a number from 0 to 1";
     return false;
   }
@@ -280,14 +282,16 @@ bool ReadWhole(std::string_view bytes, SyncFile* file, std::string* why) {
   return true;
 }
 
-Json StampJson(const HlcStamp& stamp) { return Json::array({stamp.wallMs, stamp.counter}); }
+Json StampJson(const HlcStamp& stamp) {
+  return Json::array({stamp.wallMs, stamp.counter});
+}
 
 }  // namespace
 
 bool SyncProgressEntry::SamePlace(const SyncProgressEntry& other) const {
   return place.chapterId == other.place.chapterId &&
-         place.chapterIndex == other.place.chapterIndex &&
-         place.fraction == other.place.fraction && place.textOffset == other.place.textOffset;
+         place.chapterIndex == other.place.chapterIndex && place.fraction == other.place.fraction &&
+         place.textOffset == other.place.textOffset;
 }
 
 bool IsMachineId(std::string_view id) {
@@ -331,8 +335,8 @@ std::string WriteSyncFile(const SyncFile& file) {
                         {"stamp", StampJson(entry.stamp)},
                         {"machine", entry.machine}});
   }
-  const Json root = {{"format", kSyncFormat}, {"version", kSyncFormatVersion},
-                     {"machine", file.machine}, {"clock", StampJson(file.clock)},
+  const Json root = {{"format", kSyncFormat},     {"version", kSyncFormatVersion},
+                     {"machine", file.machine},   {"clock", StampJson(file.clock)},
                      {"shelf", std::move(shelf)}, {"progress", std::move(progress)}};
   return root.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
 }

@@ -143,8 +143,8 @@ std::optional<SyncProgressEntry> FindSyncOffer(LibraryStore& store, const BookKe
 namespace {
 
 // Takes the book's offer out of the stored list; nothing when there is none.
-std::optional<SyncProgressEntry> TakeOffer(LibraryStore& store, const BookKey& key,
-                                           GbkText* error, bool* saved) {
+std::optional<SyncProgressEntry> TakeOffer(LibraryStore& store, const BookKey& key, GbkText* error,
+                                           bool* saved) {
   std::vector<SyncProgressEntry> offers = LoadEntries(store, kOffersKey);
   std::optional<SyncProgressEntry> taken;
   for (auto it = offers.begin(); it != offers.end(); ++it) {

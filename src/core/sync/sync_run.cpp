@@ -48,8 +48,7 @@ void DropFarFutureEntries(SyncFile* file, std::int64_t wallNowMs) {
 
 }  // namespace
 
-SyncOutcome RunSync(LibraryStore& store, const WebDavAccount& account,
-                    const SyncOptions& options) {
+SyncOutcome RunSync(LibraryStore& store, const WebDavAccount& account, const SyncOptions& options) {
   std::lock_guard<std::mutex> lock(RunMutex());
   auto step = [&options](SyncStep s) {
     if (options.onStep) options.onStep(s);

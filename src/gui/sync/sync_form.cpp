@@ -87,7 +87,9 @@ SyncForm::SyncForm()
   if (service != nullptr) connect(service, &SyncService::stateChanged, this, &SyncForm::ShowState);
 }
 
-SyncForm::~SyncForm() { job_.RequestStop(); }
+SyncForm::~SyncForm() {
+  job_.RequestStop();
+}
 
 SyncForm* SyncForm::Open() {
   if (!TheForm()) TheForm() = new SyncForm;
@@ -103,7 +105,9 @@ WebDavAccount SyncForm::TypedAccount() const {
           password_->text().toStdString()};
 }
 
-void SyncForm::ShowState(const QString& state) { state_->setText(state); }
+void SyncForm::ShowState(const QString& state) {
+  state_->setText(state);
+}
 
 void SyncForm::TestConnection() {
   state_->setText(ToQt("正在测试连接…"_gbk));
@@ -122,13 +126,13 @@ void SyncForm::KeepAccount() {
     if (const std::shared_ptr<LibraryStore> library = ProgramLibrary())
       SaveSyncAccount(*library, account.folderUrl, account.user);
   });
-  StoreSyncPassword(SyncPasswordKey(address_->text().trimmed(), user_->text()),
-                    password_->text(), this, [this](bool inKeyring, const QString& why) {
-                      keyring_->setText(
-                          inKeyring ? ToQt("密码存放在系统的钥匙环中。"_gbk)
-                                    : ToQt("没有可用的钥匙环（"_gbk) + why +
-                                          ToQt("），密码存放在只有你能读的文件中："_gbk) +
-                                          QString::fromStdString(SyncPasswordFilePath()));
+  StoreSyncPassword(SyncPasswordKey(address_->text().trimmed(), user_->text()), password_->text(),
+                    this, [this](bool inKeyring, const QString& why) {
+                      keyring_->setText(inKeyring
+                                            ? ToQt("密码存放在系统的钥匙环中。"_gbk)
+                                            : ToQt("没有可用的钥匙环（"_gbk) + why +
+                                                  ToQt("），密码存放在只有你能读的文件中："_gbk) +
+                                                  QString::fromStdString(SyncPasswordFilePath()));
                     });
   if (SyncService* service = SyncService::Instance()) service->SetAccount(account);
 }

@@ -8,8 +8,8 @@
 #include "gui/kit/window_calls.h"
 #include "gui/main/main_window.h"
 #include "gui/reader/reading_progress.h"
-#include "library/library_store.h"
 #include "gui/sync/sync_password.h"
+#include "library/library_store.h"
 #include "sync/sync_account.h"
 #include "sync/sync_run.h"
 
@@ -46,7 +46,8 @@ class CloseWatcher final : public QObject {
 
 QString StateText(const SyncOutcome& outcome) {
   const QString time = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm"));
-  if (!outcome.ok) return ToQt("同步失败："_gbk) + ToQt(outcome.error) + QStringLiteral(" (") + time + ")";
+  if (!outcome.ok)
+    return ToQt("同步失败："_gbk) + ToQt(outcome.error) + QStringLiteral(" (") + time + ")";
   QString text = ToQt("已同步"_gbk) + QStringLiteral(" (") + time + ")";
   if (!outcome.refused.empty())
     text += ToQt("，有 "_gbk) + QString::number(outcome.refused.size()) +
@@ -64,9 +65,13 @@ SyncService* SyncService::Start(MainWindow* window, const WebDavAccount& account
   return service;
 }
 
-SyncService* SyncService::Instance() { return Running(); }
+SyncService* SyncService::Instance() {
+  return Running();
+}
 
-void SyncService::SetQuitWaitForTesting(int ms) { QuitWaitMs() = ms > 0 ? ms : kQuitWaitMs; }
+void SyncService::SetQuitWaitForTesting(int ms) {
+  QuitWaitMs() = ms > 0 ? ms : kQuitWaitMs;
+}
 
 void SyncService::NoteReading() {
   SyncService* service = Running();
@@ -91,7 +96,9 @@ SyncService::~SyncService() {
   job_.RequestStop();
 }
 
-void SyncService::SetAccount(const WebDavAccount& account) { account_ = account; }
+void SyncService::SetAccount(const WebDavAccount& account) {
+  account_ = account;
+}
 
 void SyncService::LibraryOpened() {
   if (!account_.folderUrl.empty()) {
@@ -102,14 +109,14 @@ void SyncService::LibraryOpened() {
   if (!library) return;
   const std::optional<WebDavAccount> kept = LoadSyncAccount(*library);
   if (!kept) return;
-  ReadSyncPassword(SyncPasswordKey(QString::fromStdString(kept->folderUrl),
-                                   QString::fromStdString(kept->user)),
-                   this, [this, account = *kept](const QString& password) mutable {
-                     if (!account_.folderUrl.empty()) return;  // the form was quicker
-                     account.password = password.toStdString();
-                     account_ = account;
-                     SyncNow();
-                   });
+  ReadSyncPassword(
+      SyncPasswordKey(QString::fromStdString(kept->folderUrl), QString::fromStdString(kept->user)),
+      this, [this, account = *kept](const QString& password) mutable {
+        if (!account_.folderUrl.empty()) return;  // the form was quicker
+        account.password = password.toStdString();
+        account_ = account;
+        SyncNow();
+      });
 }
 
 void SyncService::SyncNow() {
