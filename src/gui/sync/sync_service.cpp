@@ -12,6 +12,7 @@
 #include "library/library_store.h"
 #include "sync/sync_account.h"
 #include "sync/sync_run.h"
+#include "sync/sync_schedule.h"
 
 namespace {
 
@@ -76,12 +77,12 @@ void SyncService::SetQuitWaitForTesting(int ms) {
 void SyncService::NoteReading() {
   SyncService* service = Running();
   if (service == nullptr || service->readingTimer_.isActive()) return;
-  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::steady_clock::now() - service->lastStart_)
-                         .count();
-  const int wait =
-      service->started_ ? static_cast<int>(std::max<long long>(0, kReadingSyncGapMs - since)) : 0;
-  service->readingTimer_.start(wait);
+  std::optional<std::int64_t> since;
+  if (service->started_)
+    since = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - service->lastStart_)
+                .count();
+  service->readingTimer_.start(static_cast<int>(ReadingSyncDelayMs(since)));
 }
 
 SyncService::SyncService(MainWindow* window, const WebDavAccount& account)

@@ -22,8 +22,6 @@ class SyncService final : public QObject {
   Q_OBJECT
 
  public:
-  // At most one sync after reading in this time.
-  static constexpr int kReadingSyncGapMs = 60'000;
   // How long the program's end waits for its last sync.
   static constexpr int kQuitWaitMs = 5'000;
   // Tests only: another wait at the end (0 or less: kQuitWaitMs again).
@@ -36,8 +34,8 @@ class SyncService final : public QObject {
   static SyncService* Start(MainWindow* window, const WebDavAccount& account);
   // The running service, or null.
   static SyncService* Instance();
-  // Called after a place was written: a sync follows, no sooner than
-  // kReadingSyncGapMs after the last one started.
+  // Called after a place was written: a sync follows, no sooner than a
+  // minute after the last one started (sync/sync_schedule.h).
   static void NoteReading();
 
   // A sync now, unless one is running (then one more follows it).
