@@ -13,7 +13,7 @@ TAVELIN_PACKAGES=(
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libzip-dev epubcheck
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool fonts-noto-cjk openbox qt6-translations-l10n
-  curl python3 python3-lxml dbus-daemon
+  curl python3 python3-lxml dbus-daemon rclone qtkeychain-qt6-dev
   dpkg-dev lintian appstream desktop-file-utils file
 )
 

@@ -25,6 +25,7 @@
 #include "gui/shelf/new_chapter_watch.h"
 #include "gui/shelf/open_shelf.h"
 #include "gui/stats/open_reading_statistics.h"
+#include "gui/sync/sync_service.h"
 #include "library/library_store.h"
 #include "library/site_identity.h"
 
@@ -94,6 +95,9 @@ int RunReader(int argc, char** argv) {
   OpenReadingStatisticsFrom(window);
   // Downloads the last run quit in the middle of go on once the library is open.
   ResumeDownloadsOnceLibraryOpens(window);
+  // The shelf and the places in the books are synced with the configured
+  // WebDAV folder, if any.
+  SyncService::Start(window, {options->syncUrl, options->syncUser, options->syncPassword});
   window->move(50, 50);
   window->show();
   AnswerLaterStarts(std::move(claim.listener), window, site);

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* kReaderVariables[] = {"TAVELIN_SITE_URL", "TAVELIN_NOTICE_URL",
-                                            "TAVELIN_ASSET_URL"};
+                                            "TAVELIN_ASSET_URL", "TAVELIN_SYNC_PASSWORD"};
 
 // Each test runs in a private home (no configuration file unless the test
 // writes one) with the reader's variables unset, and puts them back
@@ -561,6 +561,47 @@ TEST_F(AppOptionsTest, TheSwitchLinesKeepOrTurnOffTheBossKeyAndReadingAhead) {
     ASSERT_TRUE(run.options.has_value());
     EXPECT_EQ(run.options->bossKey, row.bossKey);
     EXPECT_EQ(run.options->readAhead, row.readAhead);
+    std::string expected = row.err;
+    if (const std::size_t at = expected.find("<conf>"); at != std::string::npos)
+      expected.replace(at, 6, ConfigPath());
+    EXPECT_EQ(run.err, expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppOptionsTest, TheSyncLinesNameTheFolderAndTheUserAndThePasswordComesFromTheEnvironment) {
+  struct Row {
+    const char* file;
+    const char* password;  // TAVELIN_SYNC_PASSWORD, nullptr for unset
+    std::string url;
+    std::string user;
+    std::string err;  // "<conf>" is the file's path
+  } rows[] = {
+      {"", nullptr, "", "", ""},
+      {"sync-url = https://dav.example/reader/\nsync-user = 读者 one\n", "p w&d",
+       "https://dav.example/reader/", "读者 one", ""},
+      {"sync-url = HTTP://127.0.0.1:8080/dav\n", nullptr, "http://127.0.0.1:8080/dav", "", ""},
+      {"sync-url = dav.example/reader\nsync-user = u\n", "x", "", "u",
+       "tavelin: <conf>:1: sync-url 'dav.example/reader' is not an http or https address: it "
+       "does not start with a scheme such as http://; sync is off\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    std::filesystem::remove_all(root_ + "/config");
+    if (*row.file) WriteFile(ConfigPath(), row.file);
+    if (row.password != nullptr) {
+      Set("TAVELIN_SYNC_PASSWORD", row.password);
+    } else {
+      Unset("TAVELIN_SYNC_PASSWORD");
+    }
+    const Run run = Parse({"--site-url", "http://s:1"});
+    ASSERT_TRUE(run.options.has_value());
+    EXPECT_EQ(run.options->syncUrl, row.url);
+    EXPECT_EQ(run.options->syncUser, row.user);
+    EXPECT_EQ(run.options->syncPassword, row.password != nullptr ? row.password : "");
     std::string expected = row.err;
     if (const std::size_t at = expected.find("<conf>"); at != std::string::npos)
       expected.replace(at, 6, ConfigPath());

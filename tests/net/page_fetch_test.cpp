@@ -61,7 +61,7 @@ TEST(RequestFailureText, EveryEndHasItsOwnWordsButSuccessAndStopHaveNone) {
        {RequestError::kBadAddress, RequestError::kHostNotFound, RequestError::kRefused,
         RequestError::kConnectTimedOut, RequestError::kIdleTimedOut, RequestError::kDeadlineReached,
         RequestError::kTooSlow, RequestError::kConnectionLost, RequestError::kHttpStatus,
-        RequestError::kBodyTooLarge, RequestError::kFailed}) {
+        RequestError::kBodyTooLarge, RequestError::kTls, RequestError::kFailed}) {
     EXPECT_FALSE(RequestFailureText(error, 500, url).empty()) << RequestErrorName(error);
   }
   EXPECT_NE(GbkToUtf8(RequestFailureText(RequestError::kRefused, 0, url)).find("example.test:8080"),

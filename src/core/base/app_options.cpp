@@ -228,7 +228,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
   for (const ConfigEntry& entry : file.text.entries) {
     bool known = false;
     for (const Address* address : addresses) known = known || entry.key == address->key;
-    known = known || entry.key == "boss-key" || entry.key == "read-ahead";
+    known = known || entry.key == "boss-key" || entry.key == "read-ahead" ||
+            entry.key == "sync-url" || entry.key == "sync-user";
     if (known) {
       fromFile[entry.key] = &entry;
     } else {
@@ -259,6 +260,22 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
                                             "' is neither on nor off; on is used"});
     }
   }
+  if (fromFile.contains("sync-user")) options.syncUser = fromFile["sync-user"]->value;
+  if (fromFile.contains("sync-url")) {
+    // A sync address the reader cannot use is said, and sync left off: the
+    // reader itself works without it.
+    const ConfigEntry& entry = *fromFile["sync-url"];
+    std::string checked = entry.value;
+    const std::string fault = checked.empty() ? "" : AddressFault(checked, false);
+    if (fault.empty()) {
+      options.syncUrl = checked;
+    } else {
+      complaints.push_back({entry.line, "sync-url '" + Shown(entry.value) +
+                                            "' is not an http or https address: " + Shown(fault) +
+                                            "; sync is off"});
+    }
+  }
+  options.syncPassword = FromEnvironment("TAVELIN_SYNC_PASSWORD");
   std::stable_sort(
       complaints.begin(), complaints.end(),
       [](const ConfigComplaint& a, const ConfigComplaint& b) { return a.line < b.line; });

@@ -23,6 +23,14 @@ struct AppOptions {
   // turns it off (one request fewer a chapter, each chapter then waits for
   // the site), "read-ahead = on" (the default) keeps it.
   bool readAhead = true;
+  // The WebDAV folder that keeps the shelf and the places in the books the
+  // same on several computers: the configuration file's "sync-url" and
+  // "sync-user", the password from the variable TAVELIN_SYNC_PASSWORD. An
+  // empty syncUrl: no sync configured here (the shelf's sync form may still
+  // keep one in the library).
+  std::string syncUrl;
+  std::string syncUser;
+  std::string syncPassword;
 };
 
 // Reads --site-url, --notice-url, --asset-url and --demo. Each address comes

@@ -37,6 +37,8 @@ GbkText RequestFailureText(RequestError error, long status, const GbkText& url) 
       return "站点返回错误 HTTP "_gbk + NumberToText(status);
     case RequestError::kBodyTooLarge:
       return "页面太大，没有读完"_gbk;
+    case RequestError::kTls:
+      return "与站点 "_gbk + SiteName(url) + " 的加密连接失败"_gbk;
     case RequestError::kFailed:
       break;
   }

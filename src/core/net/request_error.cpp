@@ -26,6 +26,8 @@ std::string_view RequestErrorName(RequestError error) {
       return "body too large";
     case RequestError::kStopped:
       return "stopped";
+    case RequestError::kTls:
+      return "TLS";
     case RequestError::kFailed:
       return "failed";
   }

@@ -20,7 +20,8 @@ enum class RequestError {
   kHttpStatus,       // the whole answer arrived, with a status of 400 or above
   kBodyTooLarge,     // the body went past the size limit and was cut there
   kStopped,          // the calling job was asked to stop
-  kFailed,           // anything else (TLS, too many redirects, no memory)
+  kTls,              // the encrypted connection failed (certificate, handshake)
+  kFailed,           // anything else (too many redirects, no memory)
 };
 
 // A short lower-case English name ("deadline reached", "too slow"), distinct

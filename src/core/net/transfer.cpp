@@ -237,6 +237,15 @@ RequestError ErrorOf(const TransferState& state, RequestError loopEnd,
     case CURLE_PARTIAL_FILE:
     case CURLE_GOT_NOTHING:
       return RequestError::kConnectionLost;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return RequestError::kTls;
     default:
       return RequestError::kFailed;
   }
@@ -273,7 +282,7 @@ TransferResult PerformTransfer(const TransferSpec& spec) {
   CURL* const e = easy.get();
   TransferState state;
   state.easy = e;
-  state.bodyLimit = RequestBodyLimit();
+  state.bodyLimit = spec.bodyLimit != 0 ? spec.bodyLimit : RequestBodyLimit();
   state.wantHeaders = spec.wantHeaders;
 
   curl_easy_setopt(e, CURLOPT_URL, address->c_str());

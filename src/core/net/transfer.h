@@ -28,6 +28,8 @@ struct TransferSpec {
   ByteString postData;
   bool http10 = false;       // HTTP/1.0 instead of HTTP/1.1
   bool wantHeaders = false;  // fill TransferResult::headers
+  // The body is cut at this many bytes (kBodyTooLarge); 0: RequestBodyLimit().
+  std::size_t bodyLimit = 0;
 };
 
 struct TransferResult {

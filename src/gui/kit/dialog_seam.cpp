@@ -53,6 +53,7 @@ void RememberFolderOf(const QString& path) {
 }
 
 std::optional<bool> nextYesNo;
+QString lastYesNoQuestion;
 std::optional<QString> nextFileName;
 std::optional<QString> nextFilter;
 
@@ -66,6 +67,7 @@ std::optional<T> Take(std::optional<T>& answer) {
 }  // namespace
 
 bool AskYesNo(QWidget* parent, const QString& text) {
+  lastYesNoQuestion = text;
   if (const std::optional<bool> answer = Take(nextYesNo)) return *answer;
   QMessageBox box(QMessageBox::Question, parent ? parent->windowTitle() : QString(), text,
                   QMessageBox::Yes | QMessageBox::No, parent);
@@ -146,4 +148,8 @@ void SetNextFileName(const QString& path) {
 void SetNextFileName(const QString& path, const QString& chosenFilter) {
   nextFileName = path;
   nextFilter = chosenFilter;
+}
+
+QString LastYesNoQuestion() {
+  return lastYesNoQuestion;
 }

@@ -41,6 +41,8 @@ QString RememberedFileFolder();
 
 // Testing: the answers to give next, once each.
 void SetNextYesNoAnswer(bool yes);
+// The text of the last yes/no question asked (answered by a test or not).
+QString LastYesNoQuestion();
 void SetNextFileName(const QString& path);  // "" answers as a cancelled choice
 // The next save question's answer with the file kind chosen in it.
 void SetNextFileName(const QString& path, const QString& chosenFilter);

@@ -8,13 +8,17 @@
 #include <mutex>
 #include <set>
 
+#include "base/gbk_literal.h"
 #include "base/job.h"
+#include "gui/kit/dialog_seam.h"
 #include "gui/kit/text_convert.h"
 #include "gui/kit/window_calls.h"
 #include "gui/reader/reader_controller.h"
 #include "gui/reader/reading_time.h"
+#include "gui/sync/sync_service.h"
 #include "library/chapter_lists.h"
 #include "scrape/character_references.h"
+#include "sync/sync_library.h"
 
 // The place waiting to be written. Jobs write it under the lock, so that of
 // two writes started one after the other, the one that runs last writes the
@@ -97,7 +101,36 @@ ReadingProgressRecorder::ReadingProgressRecorder(ReaderController& controller,
     const std::shared_ptr<LibraryStore> library = ProgramLibraryOnceOpen();
     if (!library) return;
     const std::optional<ReadingProgress> progress = LoadProgress(*library, key);
-    OnWindowThread(recorder, [&](ReadingProgressRecorder& r) { r.ShowProgress(progress); });
+    const std::optional<SyncProgressEntry> offer = FindSyncOffer(*library, key);
+    OnWindowThread(recorder, [&](ReadingProgressRecorder& r) {
+      r.ShowProgress(progress);
+      // Asked once this call has returned: the job does not wait for the answer.
+      if (offer)
+        QTimer::singleShot(0, &r, [&r, title = offer->place.chapterTitle] {
+          r.OfferOtherPlace(title);
+        });
+    });
+  });
+}
+
+void ReadingProgressRecorder::OfferOtherPlace(const GbkText& chapterTitle) {
+  const bool take = AskYesNo(view_.window(), ToQt("另一台电脑读到："_gbk) +
+                                                 SiteTextToQt(chapterTitle) +
+                                                 ToQt("，跳过去？"_gbk));
+  StartJob([recorder = QPointer<ReadingProgressRecorder>(this), key = controller_.Book().Key(),
+            take] {
+    const std::shared_ptr<LibraryStore> library = ProgramLibrary();
+    if (!library) return;
+    if (!take) {
+      DeclineSyncOffer(*library, key);
+      return;
+    }
+    if (!AcceptSyncOffer(*library, key)) return;
+    const std::optional<ReadingProgress> progress = LoadProgress(*library, key);
+    OnWindowThread(recorder, [&](ReadingProgressRecorder& r) {
+      r.ShowProgress(progress);
+      r.ResumeReading();
+    });
   });
 }
 
@@ -224,6 +257,7 @@ void ReadingProgressRecorder::SaveSoon() {
   if (!StagePlace()) return;
   recording_.Recorded();
   StartJob([pending = pending_] { pending->Write(); });
+  SyncService::NoteReading();
 }
 
 void ReadingProgressRecorder::AddBookToShelf() {

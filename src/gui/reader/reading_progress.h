@@ -77,6 +77,9 @@ class ReadingProgressRecorder final : public QObject {
   struct Pending;
 
   void ShowProgress(const std::optional<ReadingProgress>& progress);
+  // Another computer read the book further (or elsewhere): asks whether to
+  // go there; yes takes that place and goes to it, no declines it.
+  void OfferOtherPlace(const GbkText& chapterTitle);
   void ChapterReady(int index, const QString& pagePath, qint64 textLength);
   void PageLoaded(bool ok);
   void ScrollChanged();

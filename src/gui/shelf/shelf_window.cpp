@@ -23,6 +23,7 @@
 #include "gui/kit/window_calls.h"
 #include "gui/kit/work_area_fit.h"
 #include "gui/shelf/news_settings_dialog.h"
+#include "gui/sync/sync_form.h"
 #include "shelf/chapter_news.h"
 #include "shelf/shelf_checks.h"
 #include "shelf/shelf_json.h"
@@ -81,6 +82,10 @@ ShelfWindow::ShelfWindow(QWidget* parent)
   statsButton->setToolTip(QString::fromUtf8("阅读时间、字数、连续天数和每本书的统计"));
   ui_->toolRow->addWidget(statsButton);
   connect(statsButton, &QPushButton::clicked, this, [] { OpenReadingStatistics(); });
+  auto* syncButton = new QPushButton(QString::fromUtf8("同步"), this);
+  syncButton->setObjectName("SyncButton");
+  ui_->toolRow->addWidget(syncButton);
+  connect(syncButton, &QPushButton::clicked, this, [] { SyncForm::Open(); });
   connect(ui_->SortCombo, &QComboBox::activated, this,
           [this](int index) { SortBy(static_cast<ShelfSort>(index)); });
   // The headers of the three sortable columns sort as the combo does.
