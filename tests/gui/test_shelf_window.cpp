@@ -672,7 +672,11 @@ class TestShelfWindow : public QObject {
     QVERIFY(!ProgramLibrary());
     QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
-    QVERIFY(WaitFor([&] { return TableRows(FormOf(*shelf).ShelfTable) == 1; }, 30000));
+    const bool shown = WaitFor([&] { return TableRows(FormOf(*shelf).ShelfTable) == 1; }, 30000);
+    QString seen = FormOf(*shelf).StateLabel->text();
+    for (const RecordingSeam::Message& message : fixture_->seam().Messages())
+      seen += " | " + message.text;
+    QVERIFY2(shown, qPrintable(seen));
     QVERIFY(ProgramLibrary());
     for (const RecordingSeam::Message& message : fixture_->seam().Messages())
       QVERIFY2(message.icon != MessageIcon::kError, qPrintable(message.text));
