@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/charset.h"
+#include "clean/rule_store.h"
 #include "scrape/chapter_plain_text.h"
 
 namespace {
@@ -33,13 +34,15 @@ GbkText CleanChapterFragment(std::string_view fragment, const std::vector<CleanR
     text += GbkToUtf8(paragraph);
   }
   const CleanResult cleaned = CleanText(text, rules, book, RuleTarget::kText, conversion);
+  // In the site's own form: each paragraph indented, an empty line between.
   std::string html;
   std::size_t start = 0;
   while (start <= cleaned.text.size()) {
     std::size_t end = cleaned.text.find('\n', start);
     if (end == std::string::npos) end = cleaned.text.size();
-    if (!html.empty()) html += "<br />";
-    html += Escaped(std::string_view(cleaned.text).substr(start, end - start));
+    if (!html.empty()) html += "<br />\n<br />\n";
+    html += "&nbsp;&nbsp;&nbsp;&nbsp;" +
+            Escaped(std::string_view(cleaned.text).substr(start, end - start));
     start = end + 1;
   }
   return Utf8ToGb18030(html);
@@ -50,6 +53,16 @@ GbkText CleanTitle(std::string_view title, const std::vector<CleanRule>& rules,
   const CleanResult cleaned =
       CleanText(GbkToUtf8(PlainTitle(title)), rules, book, RuleTarget::kTitles, conversion);
   return Utf8ToGb18030(Escaped(cleaned.text));
+}
+
+std::optional<GbkText> CleanChapterForReading(LibraryStore& store, const BookKey& book,
+                                              std::string_view fragment) {
+  const std::optional<std::vector<CleanRule>> rules = LoadCleanRules(store);
+  const ScriptConversion conversion = LoadScriptConversion(store);
+  if (!rules || !CleaningChangesAnything(*rules, book, RuleTarget::kText, conversion)) {
+    return std::nullopt;
+  }
+  return CleanChapterFragment(fragment, *rules, book, conversion);
 }
 
 void CleanExportSource(ExportSource& source, std::vector<CleanRule> rules, const BookKey& book,
