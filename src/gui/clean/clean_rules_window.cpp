@@ -38,6 +38,13 @@ PendingSave& Pending() {
   return pending;
 }
 
+// Held by the jobs that write the rules or read them for the window, so that
+// a read or an import never comes between a save and the list it saves.
+std::mutex& RulesWork() {
+  static std::mutex work;
+  return work;
+}
+
 const struct {
   RuleTarget target;
   const char* caption;
@@ -210,6 +217,7 @@ void CleanRulesWindow::Reload(const BookKey& book, long long chapterNumber) {
     ScriptConversion conversion = ScriptConversion::kOff;
     QString problem;
     if (const std::shared_ptr<LibraryStore> store = ProgramLibrary()) {
+      std::lock_guard<std::mutex> one(RulesWork());
       GbkText error;
       if (std::optional<std::vector<CleanRule>> stored = LoadCleanRules(*store, &error)) {
         rules = std::move(*stored);
@@ -395,8 +403,7 @@ void CleanRulesWindow::SaveRules() {
   const QPointer<CleanRulesWindow> window = this;
   StartJob([window] {
     // One save at a time, each writing the newest list.
-    static std::mutex saving;
-    std::lock_guard<std::mutex> one(saving);
+    std::lock_guard<std::mutex> one(RulesWork());
     std::shared_ptr<std::vector<CleanRule>> rules;
     {
       std::lock_guard<std::mutex> lock(Pending().mutex);
@@ -441,6 +448,7 @@ void CleanRulesWindow::ImportRules() {
     const std::optional<ByteString> json = ReadWholeFile(file, kMaxRulesFileBytes);
     RuleMergeCounts counts;
     GbkText error;
+    std::lock_guard<std::mutex> one(RulesWork());
     if (!store) {
       said = T("书库没有打开");
     } else if (!json) {
