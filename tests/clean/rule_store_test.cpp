@@ -99,7 +99,7 @@ TEST_F(CleanStoreTest, AnImportAddsBesideTheUsersRulesAndNeverOverwritesThem) {
 
   std::vector<CleanRule> file = UsersRules();
   file[0].replacement = "（广告）";  // same pattern, books and target, another replacement
-  file[1].enabled = false;          // the same rule switched off is still the same rule
+  file[1].enabled = false;           // the same rule switched off is still the same rule
   CleanRule otherBooks = Rule("笔趣阁", "");
   otherBooks.everyBook = false;
   otherBooks.books = {kBookB};
@@ -165,8 +165,8 @@ TEST_F(CleanStoreTest, AFileThatIsNotARulesFileIsRefusedWhole) {
       {"a book without an id", file(R"({"pattern": "甲", "books": [{"site": "s"}]})")},
       {"an order out of range", file(R"({"pattern": "甲", "order": 1e300})")},
       {"nesting without end", std::string(100000, '[') + std::string(100000, ']')},
-      {"a pattern too long", file(R"({"pattern": ")" + std::string(kMaxRuleTextBytes + 1, 'x') +
-                                  "\"}")},
+      {"a pattern too long",
+       file(R"({"pattern": ")" + std::string(kMaxRuleTextBytes + 1, 'x') + "\"}")},
       {"too many rules", tooMany},
       {"a file too large", std::string(kMaxRulesFileBytes + 1, ' ')},
       {"text that is not UTF-8", file("{\"pattern\": \"\xb0\xa1\"}")},

@@ -6,9 +6,9 @@
 // file questions; the main window opens the window too.
 #include <QAction>
 #include <QApplication>
-#include <QInputMethodEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -155,9 +155,8 @@ class TestCleanRules : public QObject {
     // The conversion is a library setting, and the preview shows it.
     auto* conversion = Child<QComboBox>(window, "ConversionBox");
     conversion->setCurrentIndex(1);
-    QVERIFY(WaitFor([&] {
-      return LoadScriptConversion(*ProgramLibrary()) == ScriptConversion::kS2twp;
-    }));
+    QVERIFY(WaitFor(
+        [&] { return LoadScriptConversion(*ProgramLibrary()) == ScriptConversion::kS2twp; }));
     QVERIFY(WaitFor([&] { return preview->toPlainText().contains(U("【淨】")); }));
 
     // A chapter loaded now shows cleaned (one read ahead before the rule
@@ -170,8 +169,8 @@ class TestCleanRules : public QObject {
     }));
     const GbkText siteText =
         FindKeptChapter(*ProgramLibrary(), Key(kLongBookId), std::to_string(next))->text;
-    const QByteArray sitePage = FileBytes(QString::fromStdString(
-        ChapterCacheDir() + "/" + ReadingPageFileName(next)));
+    const QByteArray sitePage =
+        FileBytes(QString::fromStdString(ChapterCacheDir() + "/" + ReadingPageFileName(next)));
     QVERIFY(sitePage.contains(QByteArray::fromStdString(siteText)));
     const QString shown = QString::fromStdString(GbkToUtf8(
         FileBytes(PageUrl(CleanedReadingPageFileName(next)).toLocalFile()).toStdString()));
@@ -216,7 +215,9 @@ class TestCleanRules : public QObject {
     auto* list = Child<QListWidget>(window, "RuleList");
     QVERIFY(WaitFor([&] { return window->isVisible() && list->count() == 1; }));
     // Opened from the main window, there is no chapter to preview.
-    QVERIFY(Child<QPlainTextEdit>(window, "PreviewText")->toPlainText().contains(U("没有正在阅读的章节")));
+    QVERIFY(Child<QPlainTextEdit>(window, "PreviewText")
+                ->toPlainText()
+                .contains(U("没有正在阅读的章节")));
 
     const std::string folder = std::filesystem::temp_directory_path().string();
     const QString exported = QString::fromStdString(folder + "/rules-out.json");

@@ -15,10 +15,17 @@ std::string Escaped(std::string_view text) {
   escaped.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -48,8 +55,8 @@ GbkText CleanChapterFragment(std::string_view fragment, const std::vector<CleanR
   return Utf8ToGb18030(html);
 }
 
-GbkText CleanTitle(std::string_view title, const std::vector<CleanRule>& rules,
-                   const BookKey& book, ScriptConversion conversion) {
+GbkText CleanTitle(std::string_view title, const std::vector<CleanRule>& rules, const BookKey& book,
+                   ScriptConversion conversion) {
   const CleanResult cleaned =
       CleanText(GbkToUtf8(PlainTitle(title)), rules, book, RuleTarget::kTitles, conversion);
   return Utf8ToGb18030(Escaped(cleaned.text));

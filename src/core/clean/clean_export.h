@@ -17,8 +17,8 @@ GbkText CleanChapterFragment(std::string_view fragment, const std::vector<CleanR
                              const BookKey& book, ScriptConversion conversion);
 
 // A title (markup allowed) cleaned the same way with the rules for titles.
-GbkText CleanTitle(std::string_view title, const std::vector<CleanRule>& rules,
-                   const BookKey& book, ScriptConversion conversion);
+GbkText CleanTitle(std::string_view title, const std::vector<CleanRule>& rules, const BookKey& book,
+                   ScriptConversion conversion);
 
 // The chapter's fragment cleaned with the rules and the conversion kept in
 // `store`, for the reader's page; nothing when no rule applies to the book's

@@ -12,9 +12,12 @@ const GbkText kConversionKey = "clean.conversion";
 
 RuleTarget TargetFromColumn(std::int64_t value) {
   switch (value) {
-    case 1: return RuleTarget::kTitles;
-    case 3: return RuleTarget::kBoth;
-    default: return RuleTarget::kText;
+    case 1:
+      return RuleTarget::kTitles;
+    case 3:
+      return RuleTarget::kBoth;
+    default:
+      return RuleTarget::kText;
   }
 }
 

@@ -11,8 +11,7 @@
 #include "library/library_store.h"
 
 // The stored rules in their list order; nothing on a failure (`error` says why).
-std::optional<std::vector<CleanRule>> LoadCleanRules(LibraryStore& store,
-                                                     GbkText* error = nullptr);
+std::optional<std::vector<CleanRule>> LoadCleanRules(LibraryStore& store, GbkText* error = nullptr);
 
 // Replaces the stored rules with `rules`, in one transaction: the list
 // order is kept, a rule with id 0 gets a new id (written back into

@@ -20,9 +20,12 @@ constexpr int kMaxDepth = 5;
 
 std::string_view TargetName(RuleTarget target) {
   switch (target) {
-    case RuleTarget::kTitles: return "titles";
-    case RuleTarget::kBoth: return "both";
-    case RuleTarget::kText: break;
+    case RuleTarget::kTitles:
+      return "titles";
+    case RuleTarget::kBoth:
+      return "both";
+    case RuleTarget::kText:
+      break;
   }
   return "text";
 }
@@ -162,12 +165,9 @@ bool SameRule(const CleanRule& a, const CleanRule& b) {
 std::string RulesToJson(const std::vector<CleanRule>& rules) {
   Json list = Json::array();
   for (const CleanRule& rule : rules) {
-    Json item = {{"pattern", rule.pattern},
-                 {"replacement", rule.replacement},
-                 {"regex", rule.regex},
-                 {"target", TargetName(rule.target)},
-                 {"order", rule.order},
-                 {"enabled", rule.enabled}};
+    Json item = {{"pattern", rule.pattern}, {"replacement", rule.replacement},
+                 {"regex", rule.regex},     {"target", TargetName(rule.target)},
+                 {"order", rule.order},     {"enabled", rule.enabled}};
     if (!rule.everyBook) {
       Json books = Json::array();
       for (const BookKey& book : rule.books) {
@@ -194,7 +194,8 @@ std::optional<std::vector<CleanRule>> RulesFromJson(std::string_view json, GbkTe
   if (document.is_discarded()) return refuse("不是 JSON");
   if (!document.is_object()) return refuse("顶层应为对象");
   const auto format = document.find("format");
-  if (format == document.end() || *format != kFormatName) return refuse("format 不是 tavelin-rules");
+  if (format == document.end() || *format != kFormatName)
+    return refuse("format 不是 tavelin-rules");
   const auto version = document.find("version");
   if (version == document.end() || !version->is_number() ||
       version->get<double>() != std::floor(version->get<double>()) || version->get<double>() < 1) {

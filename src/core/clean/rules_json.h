@@ -57,5 +57,5 @@ RuleMergeCounts MergeRules(std::vector<CleanRule>& rules, const std::vector<Clea
 std::string ExportRulesJson(LibraryStore& store, GbkText* error = nullptr);
 // Parses `json` and merges it into the library's rules (one transaction).
 // False when the text is refused or the store fails (nothing changed).
-bool ImportRulesJson(LibraryStore& store, std::string_view json,
-                     RuleMergeCounts* counts = nullptr, GbkText* error = nullptr);
+bool ImportRulesJson(LibraryStore& store, std::string_view json, RuleMergeCounts* counts = nullptr,
+                     GbkText* error = nullptr);

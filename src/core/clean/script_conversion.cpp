@@ -31,10 +31,14 @@ std::array<Converter, 4>& Converters() {
 
 const char* ConfigFile(int index) {
   switch (index) {
-    case 0: return "tw2s.json";
-    case 1: return "s2twp.json";
-    case 2: return "s2hk.json";
-    default: return "tw2sp.json";
+    case 0:
+      return "tw2s.json";
+    case 1:
+      return "s2twp.json";
+    case 2:
+      return "s2hk.json";
+    default:
+      return "tw2sp.json";
   }
 }
 
@@ -73,10 +77,14 @@ std::optional<std::string> Run(int index, std::string_view utf8, std::string* er
 
 std::string_view ScriptConversionName(ScriptConversion conversion) {
   switch (conversion) {
-    case ScriptConversion::kS2twp: return "s2twp";
-    case ScriptConversion::kS2hk: return "s2hk";
-    case ScriptConversion::kTw2sp: return "tw2sp";
-    case ScriptConversion::kOff: break;
+    case ScriptConversion::kS2twp:
+      return "s2twp";
+    case ScriptConversion::kS2hk:
+      return "s2hk";
+    case ScriptConversion::kTw2sp:
+      return "tw2sp";
+    case ScriptConversion::kOff:
+      break;
   }
   return "off";
 }
@@ -89,10 +97,12 @@ std::optional<ScriptConversion> ScriptConversionFromName(std::string_view name) 
   return std::nullopt;
 }
 
-std::span<const ConversionOverride> ConversionOverrides() { return kOverrides; }
+std::span<const ConversionOverride> ConversionOverrides() {
+  return kOverrides;
+}
 
 std::optional<std::string> ConvertScript(std::string_view utf8, ScriptConversion conversion,
-                                          std::string* error) {
+                                         std::string* error) {
   if (conversion == ScriptConversion::kOff) return std::string(utf8);
   const int index = static_cast<int>(conversion);
   // The text is cut at each overridden word (the longest where several start

@@ -37,7 +37,7 @@ std::span<const ConversionOverride> ConversionOverrides();
 // load the configuration (`error` says why, in UTF-8); the caller then shows
 // the text unconverted.
 std::optional<std::string> ConvertScript(std::string_view utf8, ScriptConversion conversion,
-                                          std::string* error = nullptr);
+                                         std::string* error = nullptr);
 
 // `utf8` in Simplified characters (OpenCC's Traditional-to-Simplified
 // without phrases), for matching what a user typed in Traditional against

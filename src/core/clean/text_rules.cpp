@@ -28,7 +28,9 @@ struct MatchContextFree {
 };
 using Code = std::unique_ptr<pcre2_code, CodeFree>;
 
-PCRE2_SPTR Units(std::string_view text) { return reinterpret_cast<PCRE2_SPTR>(text.data()); }
+PCRE2_SPTR Units(std::string_view text) {
+  return reinterpret_cast<PCRE2_SPTR>(text.data());
+}
 
 std::string ErrorMessage(int code) {
   PCRE2_UCHAR buffer[256];
@@ -94,8 +96,7 @@ std::size_t Utf8Length(std::string_view text, std::size_t at) {
 
 // Runs one rule over `text` into `out`, noting its matches in `effect`.
 // False on a failure (`effect.error` says why; `out` is then unusable).
-bool RunRule(const CleanRule& rule, std::string_view text, std::string& out,
-             RuleEffect& effect) {
+bool RunRule(const CleanRule& rule, std::string_view text, std::string& out, RuleEffect& effect) {
   Code code = Compile(rule, &effect.error);
   if (!code) return false;
   std::unique_ptr<pcre2_match_data, MatchDataFree> data(
@@ -115,8 +116,8 @@ bool RunRule(const CleanRule& rule, std::string_view text, std::string& out,
   std::uint32_t options = 0;
   std::string replacement;
   while (offset <= text.size()) {
-    const int rc = pcre2_match(code.get(), Units(text), text.size(), offset,
-                               options, data.get(), context.get());
+    const int rc = pcre2_match(code.get(), Units(text), text.size(), offset, options, data.get(),
+                               context.get());
     if (rc == PCRE2_ERROR_NOMATCH) {
       if (options == 0) break;
       // Nothing but the empty match here: search again one character on.
@@ -138,19 +139,17 @@ bool RunRule(const CleanRule& rule, std::string_view text, std::string& out,
     }
     if (rule.regex) {
       PCRE2_SIZE length = 0;
-      const std::uint32_t substitute = PCRE2_SUBSTITUTE_MATCHED |
-                                       PCRE2_SUBSTITUTE_REPLACEMENT_ONLY |
-                                       PCRE2_SUBSTITUTE_OVERFLOW_LENGTH |
-                                       PCRE2_SUBSTITUTE_UNSET_EMPTY;
+      const std::uint32_t substitute =
+          PCRE2_SUBSTITUTE_MATCHED | PCRE2_SUBSTITUTE_REPLACEMENT_ONLY |
+          PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_SUBSTITUTE_UNSET_EMPTY;
       PCRE2_UCHAR probe[1];
       int src = pcre2_substitute(code.get(), Units(text), text.size(), offset, substitute,
                                  data.get(), context.get(), Units(rule.replacement),
                                  rule.replacement.size(), probe, &length);
       if (src == PCRE2_ERROR_NOMEMORY) {
         replacement.assign(length, '\0');
-        src = pcre2_substitute(code.get(), Units(text), text.size(), offset, substitute,
-                               data.get(), context.get(), Units(rule.replacement),
-                               rule.replacement.size(),
+        src = pcre2_substitute(code.get(), Units(text), text.size(), offset, substitute, data.get(),
+                               context.get(), Units(rule.replacement), rule.replacement.size(),
                                reinterpret_cast<PCRE2_UCHAR*>(replacement.data()), &length);
       }
       if (src < 0) {
@@ -179,7 +178,8 @@ bool RunRule(const CleanRule& rule, std::string_view text, std::string& out,
 
 bool RuleApplies(const CleanRule& rule, const BookKey& book, RuleTarget what) {
   if ((static_cast<int>(rule.target) & static_cast<int>(what)) == 0) return false;
-  return rule.everyBook || std::find(rule.books.begin(), rule.books.end(), book) != rule.books.end();
+  return rule.everyBook ||
+         std::find(rule.books.begin(), rule.books.end(), book) != rule.books.end();
 }
 
 bool CheckRule(const CleanRule& rule, std::string* error) {
@@ -195,9 +195,8 @@ CleanResult CleanText(std::string_view utf8, const std::vector<CleanRule>& rules
                       const BookKey& book, RuleTarget what, ScriptConversion conversion) {
   std::vector<std::size_t> order(rules.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return rules[a].order < rules[b].order;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return rules[a].order < rules[b].order; });
 
   CleanResult result;
   result.text = std::string(utf8);

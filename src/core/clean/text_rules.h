@@ -69,9 +69,9 @@ struct RuleEffect {
 inline constexpr std::size_t kPreviewChangesPerRule = 200;
 
 struct CleanResult {
-  std::string text;                  // after the rules and the conversion
-  std::vector<RuleEffect> effects;   // one per rule that applied (enabled, in scope), in run order
-  std::string conversionError;       // the conversion failed: text is as the rules left it
+  std::string text;                 // after the rules and the conversion
+  std::vector<RuleEffect> effects;  // one per rule that applied (enabled, in scope), in run order
+  std::string conversionError;      // the conversion failed: text is as the rules left it
 };
 
 // Runs the enabled rules that apply to `book`'s `what` over `utf8`, in

@@ -24,8 +24,12 @@
 
 namespace {
 
-QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
-QString T(const char* utf8) { return QString::fromUtf8(utf8); }
+QString U(const std::string& utf8) {
+  return QString::fromStdString(utf8);
+}
+QString T(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
 
 // The list saved last: a save job writes the newest list there is, so that
 // saves running out of order still leave the newest in the library.
@@ -48,9 +52,8 @@ std::mutex& RulesWork() {
 const struct {
   RuleTarget target;
   const char* caption;
-} kTargets[] = {{RuleTarget::kText, "正文"},
-                {RuleTarget::kTitles, "标题"},
-                {RuleTarget::kBoth, "标题和正文"}};
+} kTargets[] = {
+    {RuleTarget::kText, "正文"}, {RuleTarget::kTitles, "标题"}, {RuleTarget::kBoth, "标题和正文"}};
 
 const struct {
   ScriptConversion conversion;
@@ -259,7 +262,9 @@ void CleanRulesWindow::ShowPreview(int generation, const QString& text) {
   if (generation == previewGeneration_) preview_->setPlainText(text);
 }
 
-void CleanRulesWindow::ShowStatus(const QString& text) { status_->setText(text); }
+void CleanRulesWindow::ShowStatus(const QString& text) {
+  status_->setText(text);
+}
 
 void CleanRulesWindow::FillList() {
   filling_ = true;
@@ -268,8 +273,9 @@ void CleanRulesWindow::FillList() {
   for (const CleanRule& rule : rules_) {
     // Made whole before it joins the list, so that no half-made item is
     // taken for the user's click.
-    auto* item = new QListWidgetItem(
-        U(rule.pattern) + T(" → ") + (rule.replacement.empty() ? T("（删去）") : U(rule.replacement)));
+    auto* item =
+        new QListWidgetItem(U(rule.pattern) + T(" → ") +
+                            (rule.replacement.empty() ? T("（删去）") : U(rule.replacement)));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(rule.enabled ? Qt::Checked : Qt::Unchecked);
     list_->addItem(item);
@@ -414,8 +420,7 @@ void CleanRulesWindow::SaveRules() {
     GbkText error;
     if (store && SaveCleanRules(*store, *rules, &error)) return;
     OnWindowThread(window, [&](CleanRulesWindow& w) {
-      w.ShowStatus(T("规则没有保存：") +
-                   (store ? U(GbkToUtf8(error)) : T("书库没有打开")));
+      w.ShowStatus(T("规则没有保存：") + (store ? U(GbkToUtf8(error)) : T("书库没有打开")));
     });
   });
 }
@@ -425,7 +430,8 @@ void CleanRulesWindow::UpdatePreview() {
   const QPointer<CleanRulesWindow> window = this;
   previewJob_.RequestStop();
   if (previewText_.empty()) {
-    preview_->setPlainText(T("没有正在阅读的章节可预览（在阅读窗口里打开本窗口，预览当前这一章）。"));
+    preview_->setPlainText(
+        T("没有正在阅读的章节可预览（在阅读窗口里打开本窗口，预览当前这一章）。"));
     return;
   }
   previewJob_ = StartJob([window, generation, rules = rules_, conversion = conversion_,
@@ -469,8 +475,8 @@ void CleanRulesWindow::ImportRules() {
 }
 
 void CleanRulesWindow::ExportRules() {
-  const QString path = AskSaveFileName(this, T("导出净化规则"), T("净化规则.json"),
-                                       T("净化规则 (*.json)"));
+  const QString path =
+      AskSaveFileName(this, T("导出净化规则"), T("净化规则.json"), T("净化规则 (*.json)"));
   if (path.isEmpty()) return;
   const QPointer<CleanRulesWindow> window = this;
   StartJob([window, rules = rules_, file = path.toStdString()] {
