@@ -213,7 +213,11 @@ class TestCleanRules : public QObject {
     auto* window = FindTopLevel<CleanRulesWindow>();
     QVERIFY(window != nullptr);
     auto* list = Child<QListWidget>(window, "RuleList");
-    QVERIFY(WaitFor([&] { return window->isVisible() && list->count() == 1; }));
+    QVERIFY2(WaitFor([&] { return window->isVisible() && list->count() == 1; }),
+             qPrintable(QString("visible %1, rules %2, status %3")
+                            .arg(window->isVisible())
+                            .arg(list->count())
+                            .arg(Child<QLabel>(window, "StatusLabel")->text())));
     // Opened from the main window, there is no chapter to preview.
     QVERIFY(Child<QPlainTextEdit>(window, "PreviewText")
                 ->toPlainText()
@@ -239,10 +243,16 @@ class TestCleanRules : public QObject {
     QVERIFY(WriteWholeFile(imported, RulesToJson({mine, differing, fresh})));
     SetNextFileName(QString::fromStdString(imported));
     QTest::mouseClick(Child<QPushButton>(window, "ImportRulesButton"), Qt::LeftButton);
-    QVERIFY(WaitFor([&] {
+    const auto state = [&] {
+      QString rules;
+      for (const CleanRule& rule : StoredRules())
+        rules += QString::fromStdString(rule.pattern + "/" + rule.replacement) + " ";
+      return QString("status %1, rules shown %2, kept %3").arg(status->text()).arg(list->count()).arg(rules);
+    };
+    QVERIFY2(WaitFor([&] {
       return status->text() == U("导入：新增 1 条，与已有规则不同而停用的 1 条，相同而跳过的 1 条");
-    }));
-    QVERIFY(WaitFor([&] { return list->count() == 3; }));
+    }), qPrintable(state()));
+    QVERIFY2(WaitFor([&] { return list->count() == 3; }), qPrintable(state()));
     QCOMPARE(list->item(0)->checkState(), Qt::Checked);
     QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
     QCOMPARE(list->item(2)->checkState(), Qt::Checked);

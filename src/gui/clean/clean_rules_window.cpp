@@ -219,7 +219,7 @@ void CleanRulesWindow::Reload(const BookKey& book, long long chapterNumber) {
     std::vector<CleanRule> rules;
     ScriptConversion conversion = ScriptConversion::kOff;
     QString problem;
-    if (const std::shared_ptr<LibraryStore> store = ProgramLibrary()) {
+    if (const std::shared_ptr<LibraryStore> store = ProgramLibraryOnceOpen()) {
       std::lock_guard<std::mutex> one(RulesWork());
       GbkText error;
       if (std::optional<std::vector<CleanRule>> stored = LoadCleanRules(*store, &error)) {
@@ -391,7 +391,7 @@ void CleanRulesWindow::ConversionChosen() {
   const ScriptConversion conversion = conversion_;
   const QPointer<CleanRulesWindow> window = this;
   StartJob([window, conversion] {
-    const std::shared_ptr<LibraryStore> store = ProgramLibrary();
+    const std::shared_ptr<LibraryStore> store = ProgramLibraryOnceOpen();
     GbkText error;
     if (store && SaveScriptConversion(*store, conversion, &error)) return;
     OnWindowThread(window, [&](CleanRulesWindow& w) {
@@ -416,7 +416,7 @@ void CleanRulesWindow::SaveRules() {
       rules = std::move(Pending().newest);
     }
     if (!rules) return;  // a later job's list was written already
-    const std::shared_ptr<LibraryStore> store = ProgramLibrary();
+    const std::shared_ptr<LibraryStore> store = ProgramLibraryOnceOpen();
     GbkText error;
     if (store && SaveCleanRules(*store, *rules, &error)) return;
     OnWindowThread(window, [&](CleanRulesWindow& w) {
@@ -449,7 +449,7 @@ void CleanRulesWindow::ImportRules() {
   if (path.isEmpty()) return;
   const QPointer<CleanRulesWindow> window = this;
   StartJob([window, file = path.toStdString()] {
-    const std::shared_ptr<LibraryStore> store = ProgramLibrary();
+    const std::shared_ptr<LibraryStore> store = ProgramLibraryOnceOpen();
     QString said;
     const std::optional<ByteString> json = ReadWholeFile(file, kMaxRulesFileBytes);
     RuleMergeCounts counts;
