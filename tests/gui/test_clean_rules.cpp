@@ -247,11 +247,16 @@ class TestCleanRules : public QObject {
       QString rules;
       for (const CleanRule& rule : StoredRules())
         rules += QString::fromStdString(rule.pattern + "/" + rule.replacement) + " ";
-      return QString("status %1, rules shown %2, kept %3").arg(status->text()).arg(list->count()).arg(rules);
+      return QString("status %1, rules shown %2, kept %3")
+          .arg(status->text())
+          .arg(list->count())
+          .arg(rules);
     };
     QVERIFY2(WaitFor([&] {
-      return status->text() == U("导入：新增 1 条，与已有规则不同而停用的 1 条，相同而跳过的 1 条");
-    }), qPrintable(state()));
+               return status->text() ==
+                      U("导入：新增 1 条，与已有规则不同而停用的 1 条，相同而跳过的 1 条");
+             }),
+             qPrintable(state()));
     QVERIFY2(WaitFor([&] { return list->count() == 3; }), qPrintable(state()));
     QCOMPARE(list->item(0)->checkState(), Qt::Checked);
     QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
