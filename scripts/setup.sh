@@ -11,6 +11,7 @@ TAVELIN_PACKAGES=(
   qt6-base-dev qt6-webengine-dev qt6-tools-dev qt6-tools-dev-tools libgl-dev libxcb1-dev
   libcurl4-openssl-dev ca-certificates libboost-regex-dev libpugixml-dev
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libzip-dev epubcheck
+  libpcre2-dev libopencc-dev libopencc-data
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool fonts-noto-cjk openbox qt6-translations-l10n
   curl python3 python3-lxml dbus-daemon rclone qtkeychain-qt6-dev

@@ -238,6 +238,13 @@ TEST(Charset, LiteralsAndDecoding) {
   EXPECT_EQ(Utf8ToGbk("ab"), "ab");
   EXPECT_EQ(Utf8ToGbk("\xF0\x9F\x98\x80x"), "?x") << "a character GBK lacks";
   EXPECT_EQ(GbkToUtf8("a\xB6"), "a\xEF\xBF\xBD") << "a lone lead byte at the end";
+  // GB18030 holds what GBK lacks, and GBK's characters in GBK's own bytes.
+  for (const char* text : {"斗a", "\xF0\x9F\x98\x80x", "臺灣€"}) {
+    EXPECT_EQ(GbkToUtf8(Utf8ToGb18030(text)), text);
+  }
+  EXPECT_EQ(Utf8ToGb18030("斗a"), "\xB6\xB7"
+                                   "a");
+  EXPECT_EQ(Utf8ToGb18030("\xF0\x9F\x98\x80").size(), 4u);
   EXPECT_EQ(GbkToUtf8("\xFF"
                       "a"),
             "\xEF\xBF\xBD"

@@ -84,16 +84,16 @@ TEST_F(LibraryTest, ReopeningKeepsWhatWasStored) {
 
 TEST_F(LibraryTest, AFileFromANewerProgramIsRefusedAndLeftAsItIs) {
   ASSERT_TRUE(SaveSetting(*store_, "kept", "yes"));
-  store_->WithDb([](SqliteDb& db) { return db.Execute("PRAGMA user_version=7"); });
+  store_->WithDb([](SqliteDb& db) { return db.Execute("PRAGMA user_version=99"); });
   store_.reset();
   const std::string before = ReadFile(DatabasePath());
 
   LibraryStore::OpenResult opened = LibraryStore::Open(folder_);
   EXPECT_EQ(opened.store, nullptr);
-  EXPECT_NE(opened.error.find("7"), std::string::npos) << opened.error;
+  EXPECT_NE(opened.error.find("99"), std::string::npos) << opened.error;
   EXPECT_EQ(opened.warning, "");
   EXPECT_TRUE(DamagedFiles(folder_).empty());
-  EXPECT_EQ(UserVersion(DatabasePath()), 7);
+  EXPECT_EQ(UserVersion(DatabasePath()), 99);
   EXPECT_EQ(ReadFile(DatabasePath()), before);
 }
 

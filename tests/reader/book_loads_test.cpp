@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include "book_loads_fixture.h"
+#include "clean/rule_store.h"
+#include "reader/read_ahead.h"
 
 TEST_F(BookLoadsTest, BookInfoComesWithCoverAndBookmarkedChapter) {
   const std::string bookmark = BookmarkFile(book_.id);
@@ -297,6 +299,41 @@ TEST_F(BookLoadsTest, ChaptersAreKeptAndAFailureNeverReplacesAKeptOne) {
     EXPECT_EQ(KeptChapterText(key_, number), c.keptAfter) << c.what;
     Restart();
   }
+}
+
+// With rules or a conversion the view shows a cleaned copy beside the
+// reading page; the page itself keeps the site's bytes.
+TEST_F(BookLoadsTest, TheShownPageIsACleanedCopyWhenRulesApply) {
+  const GbkText text = "&nbsp;&nbsp;&nbsp;&nbsp;后来他看笔趣阁。<br /><br />第二段<br />"_gbk;
+  const GbkText page = ChapterCacheDir() + "/" + ReadingPageFileName(1000123);
+  const GbkText copy = ChapterCacheDir() + "/" + CleanedReadingPageFileName(1000123);
+  EXPECT_EQ(WriteShownPage(key_, 1000123, text), page) << "no rules: the page itself";
+  const std::string sitePage = ReadFile(page);
+
+  CleanRule advert;
+  advert.pattern = "笔趣阁";
+  CleanRule otherBook;
+  otherBook.pattern = "第二段";
+  otherBook.everyBook = false;
+  otherBook.books = {{key_.site, "99"}};
+  std::vector<CleanRule> rules = {advert, otherBook};
+  ASSERT_TRUE(SaveCleanRules(Library(), rules));
+  ASSERT_TRUE(SaveScriptConversion(Library(), ScriptConversion::kS2twp));
+
+  EXPECT_EQ(WriteShownPage(key_, 1000123, text), copy);
+  EXPECT_EQ(ReadFile(page), sitePage) << "the reading page keeps its bytes";
+  const std::string shown = GbkToUtf8(ReadFile(copy));
+  EXPECT_NE(shown.find("後來他看。"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("第二段"), std::string::npos);
+  EXPECT_EQ(shown.find("笔趣阁"), std::string::npos);
+
+  // Read ahead, the prepared chapter's page is the cleaned copy too.
+  const long long number = ChapterNumber(2);
+  const AheadChapter ahead = ReadChapterAhead(key_, listUrl_, number, "title");
+  ASSERT_TRUE(ahead.prepared);
+  EXPECT_EQ(ahead.prepared->pagePath, ChapterCacheDir() + "/" + CleanedReadingPageFileName(number));
+  EXPECT_NE(ReadFile(ChapterCacheDir() + "/" + ReadingPageFileName(number)).find(ahead.prepared->text),
+            std::string::npos);
 }
 
 TEST_F(BookLoadsTest, TheReadingPageIsWrittenUnderTheChapterNumber) {

@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "base/charset.h"
+#include "clean/rules_json.h"
+#include "clean/script_conversion.h"
 #include "library/kept_chapters.h"
 #include "library/library_store.h"
 #include "library/site_identity.h"
@@ -246,8 +248,8 @@ TEST_F(ScrapeTool, HelpDescribesEveryCommandAndOptionWithItsDefault) {
       {"download --help",
        {"--site-url URL ", "(default: http://127.0.0.1:18080)", "--format FORMAT ",
         "(default: txt)", "--output PATH ", "(default: BOOKID.txt or BOOKID.epub", "--library DIR ",
-        "(default: the reader's own", "--pause MS ", "(default: 600)", "-h, --help ",
-        "Exit status"}},
+        "(default: the reader's own", "--pause MS ", "(default: 600)", "--convert NAME ",
+        "s2twp", "s2hk", "tw2sp", "--rules FILE ", "-h, --help ", "Exit status"}},
       {"--pause 5 download 10003 --help", {"--pause MS ", "(default: 600)"}},
       {"find --help",
        {"--book ID ", "(default: every book)", "--site-url URL ", "(default: any site",
@@ -276,6 +278,8 @@ TEST_F(ScrapeTool, ABadDownloadCommandLineSaysWhatIsWrong) {
       {"download 1 2 3", "download takes one BOOKID, not 3: '1' '2' '3'"},
       {"--format pdf download 1", "--format must be txt or epub"},
       {"--pause x download 1", "--pause needs milliseconds"},
+      {"--convert s2t download 1", "--convert must be s2twp, s2hk or tw2sp, not \"s2t\""},
+      {"--rules /nonexistent/rules.json download 1", "--rules: cannot read /nonexistent/rules.json"},
   };
   for (const Case& c : cases) {
     const ToolRun run = Tool("--library '" + (dir_ / "library").string() + "' " + c.arguments);
@@ -380,6 +384,61 @@ TEST_F(ScrapeToolDownload, ADownloadedBookIsOnTheShelfWithItsTitleAndAuthor) {
   const std::string text = Slurp(txt);
   EXPECT_EQ(text.rfind(GbkToUtf8(book_.title) + "\n", 0), 0u) << text.substr(0, 200);
   EXPECT_NE(text.find("作者：" + GbkToUtf8(book_.author)), std::string::npos);
+}
+
+// --rules and --convert change the exported text, never the kept chapters.
+TEST_F(ScrapeToolDownload, RulesAndConversionCleanTheExportAndLeaveTheLibrary) {
+  const std::string plainTxt = (dir_ / "plain.txt").string();
+  ASSERT_EQ(Download("txt", plainTxt).exitCode, 0);
+  const Chapter first = site_.catalogue().ChapterAt(book_, 0);
+  const GbkTextList paragraphs = site_.catalogue().ChapterParagraphs(book_, 0);
+  ASSERT_GE(paragraphs.size(), 2u);
+  const std::string firstParagraph = GbkToUtf8(paragraphs[0]);
+  const BookKey key{SiteIdentity(site_.BaseUrl(), false), std::to_string(book_.id)};
+  auto keptText = [&] {
+    const LibraryStore::OpenResult opened = LibraryStore::Open((dir_ / "library").string());
+    EXPECT_NE(opened.store, nullptr);
+    const std::optional<KeptChapter> kept =
+        opened.store ? FindKeptChapter(*opened.store, key, std::to_string(first.number))
+                     : std::nullopt;
+    return kept ? kept->text : GbkText();
+  };
+  const GbkText keptBefore = keptText();
+  ASSERT_NE(keptBefore, "");
+
+  CleanRule text;
+  text.pattern = firstParagraph;
+  text.replacement = "（已净化）";
+  CleanRule titles;
+  titles.pattern = "^";
+  titles.replacement = "◆";
+  titles.regex = true;
+  titles.target = RuleTarget::kTitles;
+  const std::string rules = Save("rules.json", RulesToJson({text, titles}));
+  const std::string txt = (dir_ / "clean.txt").string();
+  const ToolRun run =
+      Tool("--site-url '" + site_.BaseUrl() + "' --library '" + (dir_ / "library").string() +
+           "' --pause 0 --convert s2twp --rules '" + rules + "' --output '" + txt +
+           "' download " + std::to_string(book_.id));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string cleaned = Slurp(txt);
+  EXPECT_EQ(cleaned.find(firstParagraph), std::string::npos);
+  EXPECT_NE(cleaned.find("　　（已淨化）\n"), std::string::npos);
+  EXPECT_NE(cleaned.find("◆" + *ConvertScript(GbkToUtf8(first.title), ScriptConversion::kS2twp)),
+            std::string::npos);
+  EXPECT_NE(cleaned.find(*ConvertScript(GbkToUtf8(paragraphs[1]), ScriptConversion::kS2twp)),
+            std::string::npos);
+  EXPECT_NE(cleaned, Slurp(plainTxt));
+  EXPECT_EQ(keptText(), keptBefore);
+  // A refused rules file is a bad command line: nothing is fetched or written.
+  const std::string bad = Save("bad.json", R"({"format": "tavelin-rules", "version": 1})");
+  const ToolRun refused = Tool("--site-url '" + site_.BaseUrl() + "' --library '" +
+                               (dir_ / "library").string() + "' --rules '" + bad +
+                               "' --output '" + (dir_ / "none.txt").string() + "' download " +
+                               std::to_string(book_.id));
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("rules 应为数组"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(dir_ / "none.txt"));
 }
 
 TEST_F(ScrapeToolDownload, AChapterThatAlwaysFailsGivesAFailureAndIsListed) {

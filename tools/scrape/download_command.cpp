@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "base/charset.h"
+#include "clean/clean_export.h"
 #include "downloads/book_download.h"
 #include "export/export_from_library.h"
 #include "library/chapter_lists.h"
@@ -120,6 +121,7 @@ int RunDownloadCommand(const DownloadCommandOptions& options, std::ostream& out,
   if (!info.title.empty()) source.book.title = DecodeCharacterReferences(info.title);
   if (!info.author.empty()) source.book.author = DecodeCharacterReferences(info.author);
   if (source.book.title.empty()) source.book.title = options.bookId;
+  CleanExportSource(source, options.rules, key, options.conversion);
   const bool epub = options.format == "epub";
   if (epub && !info.coverUrl.empty()) source.book.cover = HttpReadFile(info.coverUrl);
   const std::string path =

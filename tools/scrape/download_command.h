@@ -5,6 +5,9 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
+
+#include "clean/text_rules.h"
 
 struct DownloadCommandOptions {
   std::string siteUrl;  // the site's base address, no trailing "/"
@@ -14,6 +17,10 @@ struct DownloadCommandOptions {
   std::string libraryFolder;   // "" gives the program's library folder
   int pauseMs = 600;           // after each request, per worker
   bool progressLine = false;   // a "\r" progress line on `err` (a terminal)
+  // What the exported text passes through: the rules (of a rules file), then
+  // the conversion. The kept chapters stay as they are.
+  std::vector<CleanRule> rules;
+  ScriptConversion conversion = ScriptConversion::kOff;
 };
 
 // Fetches the book's information page and chapter list (or goes on with the

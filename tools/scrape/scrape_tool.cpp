@@ -15,6 +15,7 @@
 #include "base/command_line.h"
 #include "base/default_addresses.h"
 #include "base/option_table.h"
+#include "clean/rules_json.h"
 #include "download_command.h"
 #include "find_command.h"
 #include "library/book_id.h"
@@ -24,6 +25,7 @@
 #include "scrape/list_walk.h"
 #include "scrape/reading_page.h"
 #include "scrape/search_page.h"
+#include "store/local_files.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ constexpr const char* kUsage =
     "usage: tavelin-scrape [--site-url URL] [--asset-url URL] [--notice-url URL] "
     "ranking|category|search|info|chapters|chapter|page [FILE|-] "
     "| [--site-url URL] [--format txt|epub] [--output PATH] [--library DIR] [--pause MS] "
-    "download BOOKID "
+    "[--convert NAME] [--rules FILE] download BOOKID "
     "| [--site-url URL] [--book ID] [--library DIR] find QUERY";
 
 // Where an installed reader keeps its reading assets.
@@ -71,13 +73,17 @@ std::string Help() {
 // `download --help`.
 std::string DownloadHelp() {
   return "usage: tavelin-scrape [--site-url URL] [--format txt|epub] [--output PATH] "
-         "[--library DIR] [--pause MS] download BOOKID\n"
+         "[--library DIR] [--pause MS] [--convert NAME] [--rules FILE] download BOOKID\n"
          "\n"
          "Downloads every chapter of book BOOKID that the library does not keep yet (two\n"
          "requests at a time, each failing chapter tried three times), records the book\n"
          "and puts it on the shelf, then exports what the library keeps. A second run\n"
          "fetches only what the first did not get; without the site it exports from the\n"
          "kept list.\n"
+         "\n"
+         "With --rules and --convert the exported text passes through the replacement\n"
+         "rules of a rules file (the reader's rules export, JSON), then the script\n"
+         "conversion; the chapters kept in the library stay as the site gave them.\n"
          "\n"
          "Options:\n" +
          HelpOptionList(ScrapeOptionTable(), kHelpColumn, "download") +
@@ -258,6 +264,28 @@ std::optional<DownloadCommandOptions> DownloadOptions(const CommandLine& line, s
       return std::nullopt;
     }
   }
+  if (const std::optional<std::string> convert = line.Value("--convert")) {
+    const std::optional<ScriptConversion> conversion = ScriptConversionFromName(*convert);
+    if (!conversion || *conversion == ScriptConversion::kOff) {
+      error = "--convert must be s2twp, s2hk or tw2sp, not \"" + *convert + "\"";
+      return std::nullopt;
+    }
+    options.conversion = *conversion;
+  }
+  if (const std::optional<std::string> rulesFile = line.Value("--rules")) {
+    const std::optional<ByteString> json = ReadWholeFile(*rulesFile, kMaxRulesFileBytes);
+    if (!json) {
+      error = "--rules: cannot read " + *rulesFile;
+      return std::nullopt;
+    }
+    GbkText refused;
+    std::optional<std::vector<CleanRule>> rules = RulesFromJson(*json, &refused);
+    if (!rules) {
+      error = "--rules: " + *rulesFile + ": " + GbkToUtf8(refused);
+      return std::nullopt;
+    }
+    options.rules = std::move(*rules);
+  }
   // The progress line only goes to a terminal.
   options.progressLine = &err == &std::cerr && isatty(STDERR_FILENO) == 1;
   return options;
@@ -345,6 +373,18 @@ const std::vector<OptionEntry>& ScrapeOptionTable() {
        .argument = "MS",
        .description = "milliseconds each worker waits after a request (default: " +
                       std::to_string(DownloadCommandOptions().pauseMs) + ")",
+       .command = "download"},
+      {.name = "--convert",
+       .argument = "NAME",
+       .description = "convert the exported text's script: s2twp (Traditional,\n"
+                      "Taiwan's words), s2hk (Traditional, Hong Kong) or tw2sp\n"
+                      "(Simplified, mending Traditional characters) (default: none)",
+       .command = "download"},
+      {.name = "--rules",
+       .argument = "FILE",
+       .description = "replacement rules (JSON, as the reader exports them) that\n"
+                      "the exported text passes through before the conversion\n"
+                      "(default: none)",
        .command = "download"},
       {.name = "--help",
        .description = "show this text",

@@ -63,6 +63,10 @@ GbkText Utf8ToGbk(std::string_view utf8) {
   return Convert(utf8, "GBK", "UTF-8", "?", Utf8SequenceLength);
 }
 
+GbkText Utf8ToGb18030(std::string_view utf8) {
+  return Convert(utf8, "GB18030", "UTF-8", "?", Utf8SequenceLength);
+}
+
 std::string GbkToUtf8(std::string_view gbk) {
   return Convert(gbk, "UTF-8", "GB18030", "\xEF\xBF\xBD", OneByte);
 }

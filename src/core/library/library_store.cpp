@@ -127,6 +127,18 @@ CREATE TABLE IF NOT EXISTS reading_events (
 CREATE INDEX IF NOT EXISTS reading_events_by_day ON reading_events (day);
 CREATE INDEX IF NOT EXISTS reading_events_by_book ON reading_events (site, book_id);
 )sql"},
+    // The user's replacement rules (clean/rule_store.h): one row each, and
+    // the books of a rule that applies to chosen books only. Patterns and
+    // replacements are UTF-8 (they may hold characters GBK lacks).
+    {7, R"sql(
+CREATE TABLE IF NOT EXISTS clean_rules (
+  id INTEGER PRIMARY KEY, position INTEGER NOT NULL, sort_order INTEGER NOT NULL,
+  pattern BLOB NOT NULL, replacement BLOB NOT NULL, is_regex INTEGER NOT NULL,
+  every_book INTEGER NOT NULL, target INTEGER NOT NULL, enabled INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS clean_rule_books (
+  rule_id INTEGER NOT NULL, site BLOB NOT NULL, book_id BLOB NOT NULL,
+  PRIMARY KEY (rule_id, site, book_id));
+)sql"},
 };
 
 static_assert(sizeof kSchemaSteps / sizeof kSchemaSteps[0] == kLibrarySchemaVersion);

@@ -4,13 +4,15 @@
 // folder under the XDG data folder ($XDG_DATA_HOME/tavelin-library, else
 // ~/.local/share/tavelin-library). It holds the shelf, reading progress, the
 // chapter lists and new-chapter checks, kept chapters, downloads (and who
-// runs them now), settings, stretches of reading.
+// runs them now), settings, stretches of reading, the user's replacement
+// rules.
 // The reading-page folder that is deleted at exit is elsewhere and never
 // holds any of it.
 //
 // What is kept is declared in the headers named after it (shelf_books.h,
 // reading_progress.h, chapter_lists.h, kept_chapters.h, downloads.h,
-// library_settings.h, shelf_json.h, stats/reading_events.h); each function there takes the store
+// library_settings.h, shelf_json.h, stats/reading_events.h,
+// clean/rule_store.h); each function there takes the store
 // first.
 //
 // Threads: a store has one connection behind a mutex. Any thread may call
@@ -53,7 +55,7 @@ inline constexpr int kLibraryOpenWaitStepMs = 1000;
 // opened; a larger one is checked by CheckIntegrity from a job afterwards.
 inline constexpr std::uint64_t kLibraryCheckAtOpenBytes = 64u << 20;
 // The schema version this program writes (PRAGMA user_version).
-inline constexpr int kLibrarySchemaVersion = 6;
+inline constexpr int kLibrarySchemaVersion = 7;
 
 using LibraryClock = std::function<std::int64_t()>;
 

@@ -6,6 +6,7 @@
 #include "base/gbk_literal.h"
 #include "base/job.h"
 #include "base/shared_state.h"
+#include "clean/clean_export.h"
 #include "net/http_read_file.h"
 #include "net/page_fetch.h"
 #include "reader/offline_chapters.h"
@@ -190,4 +191,22 @@ GbkText WriteReadingPage(long long number, const GbkText& text) {
   WriteCacheFile(path,
                  ReadingPage(text, Shared().ReadingAssetBaseUrl.Get(), Shared().NoticeBaseUrl.Get()));
   return path;
+}
+
+GbkText CleanedReadingPageFileName(long long chapterNumber) {
+  return std::to_string(chapterNumber) + ".cleaned.html";
+}
+
+GbkText WriteShownPage(const BookKey& key, long long number, const GbkText& text) {
+  const GbkText page = WriteReadingPage(number, text);
+  const std::shared_ptr<LibraryStore> library = ProgramLibrary();
+  if (!library) return page;
+  const std::optional<GbkText> cleaned = CleanChapterForReading(*library, key, text);
+  if (!cleaned) return page;
+  const GbkText copy = ChapterCacheDir() + "/" + CleanedReadingPageFileName(number);
+  if (!WriteCacheFile(copy, ReadingPage(*cleaned, Shared().ReadingAssetBaseUrl.Get(),
+                                        Shared().NoticeBaseUrl.Get()))) {
+    return page;
+  }
+  return copy;
 }

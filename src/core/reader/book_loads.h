@@ -105,3 +105,17 @@ ChapterLoad FetchChapter(const BookKey& key, const GbkText& listUrl, long long n
 // ChapterCacheDir() (made when missing) and gives its path, for the view to
 // load. A page that could not be written leaves the one written before.
 GbkText WriteReadingPage(long long number, const GbkText& text);
+
+// The file name of the copy of a chapter's reading page that shows the
+// cleaned text: the number in decimal + ".cleaned.html".
+GbkText CleanedReadingPageFileName(long long chapterNumber);
+
+// Writes the reading page of chapter `number` (WriteReadingPage: its bytes
+// are the site's text, whatever the user's rules) and gives the path the
+// view shows: when the program's library has rules that apply to `key`'s
+// text or a script conversion is chosen, a copy beside the page with the
+// cleaned text (CleanedReadingPageFileName), else the page itself. A copy
+// that cannot be written leaves the page to be shown. Places in the shown
+// page stay places in the site's text: the reader measures them by the
+// fraction of the page and the length of the site's text.
+GbkText WriteShownPage(const BookKey& key, long long number, const GbkText& text);

@@ -22,10 +22,11 @@ AheadChapter ReadChapterAhead(const BookKey& key, const GbkText& listUrl, long l
   ahead.keptNow = load.keptNow;
   if (load.text.empty()) return ahead;
   PreparedChapter chapter;
+  chapter.key = key;
   chapter.number = number;
   chapter.text = load.text;
   chapter.textLength = ChapterTextLength(chapter.text);
-  chapter.pagePath = WriteReadingPage(number, chapter.text);
+  chapter.pagePath = WriteShownPage(key, number, chapter.text);
   chapter.stamp = StampOfPage(chapter.pagePath);
   if (chapter.stamp == PageStamp{}) return ahead;  // the page could not be written
   ahead.prepared = std::move(chapter);
@@ -75,7 +76,7 @@ std::optional<PreparedChapter> ReadAheadPlan::Take(int index) {
   if (StampOfPage(chapter.pagePath) != chapter.stamp) {
     // Another page took the name (another book's chapter of the same
     // number, or a load of this one): the chapter's own page again.
-    chapter.pagePath = WriteReadingPage(chapter.number, chapter.text);
+    chapter.pagePath = WriteShownPage(chapter.key, chapter.number, chapter.text);
     chapter.stamp = StampOfPage(chapter.pagePath);
     if (chapter.stamp == PageStamp{}) return std::nullopt;
   }

@@ -28,9 +28,10 @@ struct PageStamp {
 };
 
 struct PreparedChapter {
+  BookKey key;  // the book it is of
   long long number = 0;
   GbkText text;      // the chapter as it came from the site
-  GbkText pagePath;  // its reading page
+  GbkText pagePath;  // the page shown (WriteShownPage)
   PageStamp stamp;   // the page as written
   std::int64_t textLength = 0;  // ChapterTextLength(text)
 };

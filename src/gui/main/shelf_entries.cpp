@@ -10,6 +10,7 @@
 #include "base/job.h"
 #include "base/shared_state.h"
 #include "gui/account/account_links.h"
+#include "gui/clean/clean_rules_window.h"
 #include "gui/kit/click_label.h"
 #include "gui/kit/library_search_entry.h"
 #include "gui/kit/reading_statistics_entry.h"
@@ -48,6 +49,15 @@ void MainWindow::AddShelfEntries() {
   statsLink->setFocusPolicy(Qt::TabFocus);
   StyleAccountLink(*statsLink, AccountLinkPlace::kOnFrameLine);
   connect(statsLink, &ClickLabel::released, this, [] { OpenReadingStatistics(); });
+  auto* cleanLink = new ClickLabel(ui_->searchBar);
+  cleanLink->setObjectName("CleanRulesLabel");
+  cleanLink->setText(QString::fromUtf8("净化规则"));
+  cleanLink->setGeometry(ui_->searchBar->width() - 160, 0, 48, 16);
+  cleanLink->setToolTip(QString::fromUtf8("替换或删去章节中的文字，简繁转换"));
+  cleanLink->setFocusPolicy(Qt::TabFocus);
+  StyleAccountLink(*cleanLink, AccountLinkPlace::kOnFrameLine);
+  connect(cleanLink, &ClickLabel::released, this,
+          [this] { OpenCleanRulesWindow(BookKey{}, -1, this); });
   auto* shelfKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
   shelfKey->setObjectName("ShelfShortcut");
   connect(shelfKey, &QShortcut::activated, this, &MainWindow::shelfRequested);

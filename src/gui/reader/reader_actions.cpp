@@ -71,6 +71,7 @@ std::vector<ReaderAction> MakeReaderActions() {
        "Ctrl+Shift+F\t全文搜索：在所有已存章节中查找",
        65,
        &R::ShowLibrarySearch},
+      {"CleanRulesAction", "净化规则...", 2, {}, {}, nullptr, 0, &R::ShowCleanRules},
       // The page copies its selection with Ctrl+C itself.
       {"CopyAction",
        "复制",

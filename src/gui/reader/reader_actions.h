@@ -26,6 +26,7 @@ class ReaderCommands {
   virtual void ShowReadingSettings() = 0;
   virtual void ShowFindBar() = 0;
   virtual void ShowLibrarySearch() = 0;
+  virtual void ShowCleanRules() = 0;
   virtual void CopySelection() = 0;
   virtual void FontBigger() = 0;
   virtual void FontSmaller() = 0;

@@ -236,7 +236,7 @@ void ReaderController::RunChapterLoad(int index) {
       });
       if (StopRequested()) return false;
       const qint64 length = ChapterTextLength(text);
-      const GbkText path = WriteReadingPage(number, text);
+      const GbkText path = WriteShownPage(key, number, text);
       bool shown = false;
       OnWindowThread(controller, [&](ReaderController& c) {
         if (!ticket.Current()) return;

@@ -17,6 +17,7 @@
 #include "base/desktop_seam.h"
 #include "base/gbk_literal.h"
 #include "base/shared_state.h"
+#include "gui/clean/clean_rules_window.h"
 #include "gui/downloads/book_download_window.h"
 #include "gui/downloads/download_actions.h"
 #include "gui/export/export_actions.h"
@@ -661,6 +662,15 @@ void ReaderWindow::ShowFindBar() {
 void ReaderWindow::ShowLibrarySearch() {
   const BookKey key = Book().Key();
   OpenLibrarySearch(SearchScope::kBook, &key);
+}
+
+void ReaderWindow::ShowCleanRules() {
+  const ReaderBook& book = Book();
+  const int shown = controller_->ShownChapter();
+  const long long number = shown >= 0 && shown < static_cast<int>(book.chapters.size())
+                               ? book.chapters[static_cast<std::size_t>(shown)].number
+                               : -1;
+  OpenCleanRulesWindow(book.Key(), number, this);
 }
 
 void ReaderWindow::OpenAtHit(const GbkText& chapterId, const QString& query, int matchesBefore) {

@@ -89,6 +89,8 @@ class ReaderWindow final : public QWidget, public ReaderCommands {
   void ShowFindBar() override;
   // "全文搜索": the search window, "本书" being this reader's book.
   void ShowLibrarySearch() override;
+  // The "净化规则" window, its preview on the chapter shown.
+  void ShowCleanRules() override;
   // Opens chapter `chapterId` once the chapter list holds it and, when its
   // page has loaded, marks the query's match that has `matchesBefore`
   // matches before it, with the find bar (as Ctrl+F does).
