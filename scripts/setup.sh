@@ -14,6 +14,7 @@ TAVELIN_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool fonts-noto-cjk openbox qt6-translations-l10n
   curl python3 python3-lxml dbus-daemon
+  libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   dpkg-dev lintian appstream desktop-file-utils file
 )
 
