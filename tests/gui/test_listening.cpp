@@ -6,18 +6,24 @@
 // as listening and closing the reader stops it. Every wait is for a
 // condition, with a generous bound.
 #include <QComboBox>
+#include <QApplication>
 #include <QListWidget>
 #include <QTest>
 #include <QWebEngineView>
+
+#include <atomic>
+#include <cmath>
 
 #include "form_seam.h"
 #include "gui/reader/listener.h"
 #include "gui/reader/reader_window.h"
 #include "gui/reader/reading_progress.h"
+#include "gui/reader/reading_time.h"
 #include "library/library_store.h"
 #include "listen/listening_choices.h"
 #include "service/private_speech_service.h"
 #include "site_facts.h"
+#include "stats/reading_events.h"
 #include "window_test_kit.h"
 
 class TestListening : public QObject {
@@ -26,6 +32,7 @@ class TestListening : public QObject {
  private:
   std::unique_ptr<SiteFixture> fixture_;
   std::unique_ptr<PrivateSpeechService> service_;
+  std::shared_ptr<std::atomic<std::int64_t>> seconds_;
 
   // A reader of the long book on chapter row `row`, its page loaded.
   QPointer<ReaderWindow> ReadAt(int row) {
@@ -57,9 +64,12 @@ class TestListening : public QObject {
     service_ = std::make_unique<PrivateSpeechService>();
     QVERIFY(service_->Start());
     qputenv("SPEECHD_ADDRESS", service_->Address().c_str());
+    seconds_ = std::make_shared<std::atomic<std::int64_t>>(1'700'000'000);
+    ReadingTimeRecorder::SetClock([s = seconds_] { return s->load(); });
   }
   void cleanup() {
     CloseTopLevels();
+    ReadingTimeRecorder::SetClock({});
     service_.reset();
     fixture_.reset();
   }
@@ -80,10 +90,38 @@ class TestListening : public QObject {
     QVERIFY(WaitFor([&] { return w->Controller().ShownChapter() == 2; }, 60'000));
     QVERIFY(w->Listening());
 
+    // A few sentences in and two minutes on by the statistics' clock,
+    // paused; the page shows the chapter being read.
+    const Listening& logic = w->Listener().Logic();
+    QVERIFY(WaitFor([&] { return logic.Chapter() > 2 || logic.SentenceIndex() >= 3; }, 120'000));
+    *seconds_ += 120;
+    w->Listener().PlayPause();
+    QCOMPARE(logic.CurrentState(), Listening::State::kPaused);
+    QVERIFY(WaitFor([&] {
+      return w->Controller().ShownChapter() == logic.Chapter() && SentenceMarked(*w);
+    }, 60'000));
+    QVERIFY(logic.Offset() > 10);
+
     // F8 again stops it; the mark goes.
     w->ToggleListening();
     QVERIFY(!w->Listening());
     QVERIFY(WaitFor([&] { return !SentenceMarked(*w); }));
+
+    // The place read is the reading progress: the sentence the voice was at.
+    const qint64 place =
+        std::llround(w->Progress().Fraction() * static_cast<double>(w->Progress().ShownLength()));
+    QVERIFY2(std::abs(place - w->Listener().Logic().Offset()) <= 1,
+             qPrintable(QString("%1 %2").arg(place).arg(w->Listener().Logic().Offset())));
+
+    // Its time is recorded as listening.
+    w->close();
+    QVERIFY(WaitFor([] {
+      for (const RecordedStretch& r : LoadReadingStretches(*ProgramLibrary())) {
+        if (r.stretch.kind == ReadingKind::kListening && r.stretch.endedAt - r.stretch.startedAt >= 120)
+          return true;
+      }
+      return false;
+    }));
   }
 
   void theBossKeyPausesAndTheRateIsKept() {

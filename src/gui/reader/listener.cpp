@@ -406,6 +406,7 @@ void Listener::Fail(const QString& message) {
 }
 
 void Listener::Follow(bool wasSpeaking) {
+  progress_.SetListening(listening_.On());
   speaking_ = listening_.CurrentState() == Listening::State::kSpeaking ||
               listening_.CurrentState() == Listening::State::kWaitingForChapter;
   if (speaking_ == wasSpeaking) return;
@@ -419,6 +420,7 @@ void Listener::Follow(bool wasSpeaking) {
 void Listener::ShowSentence() {
   const std::optional<Sentence> sentence = listening_.CurrentSentence();
   if (!sentence || controller_.ShownChapter() != listening_.Chapter()) return;
+  progress_.ListenedAt(sentence->start);
   const double length = static_cast<double>(std::max<qint64>(progress_.ShownLength(), 1));
   view_.page()->runJavaScript(
       MarkSentenceScript(QString::fromStdString(GbkToUtf8(sentence->text)),

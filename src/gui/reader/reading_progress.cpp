@@ -14,6 +14,7 @@
 #include "gui/reader/reader_controller.h"
 #include "gui/reader/reading_time.h"
 #include "library/chapter_lists.h"
+#include "reader/text_position.h"
 #include "scrape/character_references.h"
 
 // The place waiting to be written. Jobs write it under the lock, so that of
@@ -159,8 +160,20 @@ void ReadingProgressRecorder::PageLoaded(bool ok) {
   emit chapterPageShown();
 }
 
+void ReadingProgressRecorder::SetListening(bool on) {
+  if (on == listening_) return;
+  listening_ = on;
+  // Where the voice stopped is kept at once.
+  if (!on && recording_.Place()) SaveSoon();
+}
+
+void ReadingProgressRecorder::ListenedAt(qint64 offset) {
+  if (!recording_.Place() || readyLength_ <= 0) return;
+  Follow(recording_.Scrolled(FractionAtOffset(readyLength_, offset)));
+}
+
 void ReadingProgressRecorder::ScrollChanged() {
-  if (!recording_.Place()) return;
+  if (!recording_.Place() || listening_) return;
   // One question to the page at a time; a scroll meanwhile asks again.
   if (queryRunning_) {
     queryAgain_ = true;
