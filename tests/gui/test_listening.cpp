@@ -145,10 +145,27 @@ class TestListening : public QObject {
     w->Listener().PlayPause();
     QCOMPARE(w->Listener().Logic().CurrentState(), Listening::State::kSpeaking);
 
+    // The voices come (espeak-ng lists thousands: it takes a while), the
+    // Mandarin one chosen; another choice is kept.
+    auto* voice = w->Listener().Bar().findChild<QComboBox*>("ListenVoiceBox");
+    QVERIFY(voice);
+    QVERIFY(WaitFor([&] { return voice->count() > 1; }, 120'000));
+    QVERIFY2(voice->currentText().endsWith("(cmn)"), qPrintable(voice->currentText()));
+    const int other = voice->currentIndex() == 0 ? 1 : 0;
+    voice->setCurrentIndex(other);
+    emit voice->activated(other);
+    const std::string chosen = voice->itemData(other).toString().toStdString();
+    QVERIFY(WaitFor([&] { return KeptListeningChoices(*ProgramLibrary()).voice == chosen; }));
+
     // Closing the reader stops it.
     QPointer<::Listener> listener = &w->Listener();
     w->close();
     QVERIFY(!listener || !listener->On());
+
+    // The next reader starts at the kept rate.
+    QPointer<ReaderWindow> next = ReadAt(1);
+    QVERIFY(next);
+    QVERIFY(WaitFor([&] { return next->Listener().Rate() == 60; }));
   }
 
   void aMissingServiceGivesAMessage() {

@@ -11,15 +11,14 @@
 #include <poll.h>
 
 const char* const kNoSpeechServiceMessage =
-    "The speech service could not be reached. Install speech-dispatcher and a voice "
-    "(Debian: apt install speech-dispatcher speech-dispatcher-espeak-ng espeak-ng), "
-    "then try again.";
+    "无法连接语音服务。请安装 speech-dispatcher 和一个声音（Debian：apt install speech-dispatcher "
+    "speech-dispatcher-espeak-ng espeak-ng），然后再试。";
 const char* const kNoVoiceMessage =
-    "The speech service has no voice. Install one (Debian: apt install "
-    "speech-dispatcher-espeak-ng espeak-ng), then try again.";
+    "语音服务没有可用的声音。请安装一个（Debian：apt install speech-dispatcher-espeak-ng "
+    "espeak-ng），然后再试。";
 const char* const kSpeechServiceLostMessage =
-    "The speech service stopped answering. Listening has stopped; start it again once "
-    "speech-dispatcher runs (it starts by itself when it is installed).";
+    "语音服务没有响应，朗读已停止。请确认 speech-dispatcher 已安装并在运行（它会自动启动），"
+    "再按 F8 接着朗读。";
 
 namespace {
 
@@ -110,7 +109,7 @@ std::unique_ptr<SpeechEngine> SpeechEngine::Open(const std::string& address, std
   if (!address.empty()) {
     const std::string prefix = "unix_socket:";
     if (address.compare(0, prefix.size(), prefix) != 0) {
-      if (error) *error = "The speech service's address is not a local socket: " + address;
+      if (error) *error = "语音服务的地址不是本机套接字：" + address;
       return nullptr;
     }
     socketPath = address.substr(prefix.size());
@@ -211,7 +210,7 @@ std::size_t SpeechEngine::Speak(const std::string& ssml, std::string* error) {
     return *message > 0;
   });
   if (!said) {
-    if (error) *error = lost_ ? kSpeechServiceLostMessage : "The speech service refused the text.";
+    if (error) *error = lost_ ? kSpeechServiceLostMessage : "语音服务拒绝了这段文字。";
     return 0;
   }
   return static_cast<std::size_t>(*message);

@@ -7,7 +7,7 @@
 // caller takes from on its own thread (TakeEvents), so nothing of the caller
 // runs on the library's thread.
 //
-// Every failure is a plain message saying what to install or do. Nothing
+// Every failure is a plain message (UTF-8) saying what to install or do. Nothing
 // waits for the service without a bound: a service that stops answering is
 // taken as gone.
 
@@ -33,7 +33,8 @@ struct SpeechEvent {
   std::string mark;         // kMark: the mark's name
 };
 
-// What to install when there is no service, and when there is no voice.
+// The reader's messages (UTF-8): what to install when there is no service or
+// no voice, and what to do when the service stopped answering.
 extern const char* const kNoSpeechServiceMessage;
 extern const char* const kNoVoiceMessage;
 extern const char* const kSpeechServiceLostMessage;

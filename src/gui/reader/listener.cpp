@@ -127,7 +127,7 @@ Listener::Listener(ReaderController& controller, QWebEngineView& view, QWidget& 
       choices = KeptListeningChoices(*library);
     PostToWindowThread(listener, [choices](Listener& l) {
       l.voice_ = choices.voice;
-      l.SetRate(choices.rate);
+      l.SetRate(choices.rate, /*keep=*/false);
     });
   });
 }
@@ -164,7 +164,7 @@ void Listener::BuildBar() {
   rateBox_->setToolTip("语速");
   for (const RateChoice& r : kRates) rateBox_->addItem(r.caption, r.rate);
   connect(rateBox_, &QComboBox::activated, this,
-          [this](int row) { SetRate(rateBox_->itemData(row).toInt()); });
+          [this](int row) { SetRate(rateBox_->itemData(row).toInt(), /*keep=*/true); });
   layout->addWidget(rateBox_);
   voiceBox_ = new QComboBox(bar_);
   voiceBox_->setObjectName("ListenVoiceBox");
@@ -428,7 +428,7 @@ void Listener::ShowSentence() {
   emit sentenceChanged();
 }
 
-void Listener::SetRate(int rate) {
+void Listener::SetRate(int rate, bool keep) {
   rate_ = std::clamp(rate, SpeechEngine::kSlowestRate, SpeechEngine::kFastestRate);
   int nearest = 0;
   for (int i = 0; i < rateBox_->count(); ++i) {
@@ -444,6 +444,7 @@ void Listener::SetRate(int rate) {
     listening_.Resume(Now());
     Carry();
   }
+  if (!keep) return;
   StartJob([rate = rate_] {
     if (const std::shared_ptr<LibraryStore> library = ProgramLibrary())
       KeepListeningRate(*library, rate);

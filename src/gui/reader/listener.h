@@ -78,7 +78,9 @@ class Listener final : public QObject {
   void ShowSentence();
   void ChapterAvailable(int index);
   void GiveNextChapter();
-  void SetRate(int rate);
+  // The rate on the service (the bar's box follows), kept in the library
+  // when the reader chose it.
+  void SetRate(int rate, bool keep);
   void ChooseVoice(const QString& name);
   void FillVoices();
   void ApplySleepChoice(int row);
