@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <future>
 #include <map>
 #include <thread>
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 const char* const kNoSpeechServiceMessage =
     "无法连接语音服务。请安装 speech-dispatcher 和一个声音（Debian：apt install speech-dispatcher "
@@ -42,6 +46,20 @@ bool IsChinese(const SpeechVoice& voice) {
 // (male1, whisper, ...) as voices of their own.
 bool IsPlainVoice(const SpeechVoice& voice) {
   return voice.variant.empty() || voice.variant == "none";
+}
+
+// Whether a service listens on the local socket `path` (a connection is
+// made and closed at once).
+bool SocketAnswers(const std::string& path) {
+  sockaddr_un where{};
+  if (path.empty() || path.size() >= sizeof(where.sun_path)) return false;
+  where.sun_family = AF_UNIX;
+  std::copy(path.begin(), path.end(), where.sun_path);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof(where)) == 0;
+  ::close(fd);
+  return answers;
 }
 
 }  // namespace
@@ -106,8 +124,8 @@ std::unique_ptr<SpeechEngine> SpeechEngine::Open(const std::string& address, std
   char* addressError = nullptr;
   std::string socketPath;
   SPDConnectionAddress given{};
+  const std::string prefix = "unix_socket:";
   if (!address.empty()) {
-    const std::string prefix = "unix_socket:";
     if (address.compare(0, prefix.size(), prefix) != 0) {
       if (error) *error = "语音服务的地址不是本机套接字：" + address;
       return nullptr;
@@ -116,6 +134,16 @@ std::unique_ptr<SpeechEngine> SpeechEngine::Open(const std::string& address, std
     given.method = SPD_METHOD_UNIX_SOCKET;
     given.unix_socket_name = socketPath.data();
     parsed = &given;
+  }
+  // A service named by its socket (here or in SPEECHD_ADDRESS) is not
+  // started by the library: when nothing answers there, say so without
+  // asking the library (which keeps a little of every failed attempt).
+  const char* fromEnvironment = std::getenv("SPEECHD_ADDRESS");
+  const std::string named =
+      !address.empty() ? address : (fromEnvironment ? fromEnvironment : "");
+  if (named.compare(0, prefix.size(), prefix) == 0 && !SocketAnswers(named.substr(prefix.size()))) {
+    if (error) *error = kNoSpeechServiceMessage;
+    return nullptr;
   }
   SPDConnection* connection =
       spd_open2("tavelin", "listening", nullptr, SPD_MODE_THREADED, parsed,

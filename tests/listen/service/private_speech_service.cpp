@@ -51,6 +51,18 @@ PrivateSpeechService::PrivateSpeechService() {
             "GenericRateForceInteger 1\n");
   // libao reads its default output from the home folder: the null one.
   Write(folder_ + "/home/.libao", "default_driver=null\n");
+  // espeak-ng's data with its voices but without their hundred variants:
+  // the service lists every voice with every variant (thousands of lines),
+  // which takes minutes in a sanitizer build. Everything else is the
+  // system's own, linked.
+  const std::filesystem::path system = TAVELIN_ESPEAK_NG_DATA;
+  const std::filesystem::path data = folder_ + "/espeak/espeak-ng-data";
+  std::error_code ignored;
+  std::filesystem::create_directories(data / "voices" / "!v", ignored);
+  for (const auto& entry : std::filesystem::directory_iterator(system, ignored)) {
+    if (entry.path().filename() == "voices") continue;
+    std::filesystem::create_symlink(entry.path(), data / entry.path().filename(), ignored);
+  }
 }
 
 PrivateSpeechService::~PrivateSpeechService() {
@@ -62,8 +74,10 @@ PrivateSpeechService::~PrivateSpeechService() {
 bool PrivateSpeechService::Start() {
   if (folder_.empty()) return false;
   const std::string run = folder_ + "/run";
+  // It ends by itself half a minute after its last client, should the test
+  // be killed before it can end it.
   std::vector<std::string> args = {"speech-dispatcher", "--run-single",
-                                   "--timeout", "0",
+                                   "--timeout", "30",
                                    "--config-dir", folder_ + "/conf",
                                    "--socket-path", run + "/speechd.sock",
                                    "--pid-file", run + "/speechd.pid",
@@ -71,11 +85,12 @@ bool PrivateSpeechService::Start() {
                                    "--module-dir", TAVELIN_SPEECH_MODULE_DIR};
   std::vector<std::string> env = {"HOME=" + folder_ + "/home", "XDG_RUNTIME_DIR=" + run,
                                   "XDG_CONFIG_HOME=" + folder_ + "/home/.config",
-                                  "XDG_CACHE_HOME=" + folder_ + "/home/.cache"};
+                                  "XDG_CACHE_HOME=" + folder_ + "/home/.cache",
+                                  "ESPEAK_DATA_PATH=" + folder_ + "/espeak"};
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0 ||
-        entry.rfind("SPEECHD_", 0) == 0) {
+        entry.rfind("SPEECHD_", 0) == 0 || entry.rfind("ESPEAK_", 0) == 0) {
       continue;
     }
     env.push_back(entry);

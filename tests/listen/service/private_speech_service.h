@@ -2,7 +2,8 @@
 
 // A speech-dispatcher of the test's own: its configuration, socket, logs and
 // home in a temporary folder, so it never touches the user's, and its sound
-// going nowhere (libao's null output). Its modules: "espeak-ng" (the
+// going nowhere (libao's null output), espeak-ng's voices without their
+// variants. Its modules: "espeak-ng" (the
 // default) and "wavfile", which writes each message to
 // <folder>/wav/rate<N>.wav with espeak-ng -w instead of playing it (N: the
 // rate espeak-ng was given).
