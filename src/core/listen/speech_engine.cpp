@@ -135,9 +135,10 @@ std::unique_ptr<SpeechEngine> SpeechEngine::Open(const std::string& address, std
     given.unix_socket_name = socketPath.data();
     parsed = &given;
   }
-  // A service named by its socket (here or in SPEECHD_ADDRESS) is not
-  // started by the library: when nothing answers there, say so without
-  // asking the library (which keeps a little of every failed attempt).
+  // A service named by its socket (here or in SPEECHD_ADDRESS) is taken as
+  // one that runs already: when nothing answers there, say so without asking
+  // the library (which keeps a little of every failed attempt). The user's
+  // default service is started by the library when it is not running.
   const char* fromEnvironment = std::getenv("SPEECHD_ADDRESS");
   const std::string named =
       !address.empty() ? address : (fromEnvironment ? fromEnvironment : "");
