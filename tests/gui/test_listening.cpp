@@ -5,8 +5,8 @@
 // chapter, the boss key pauses it, the rate is kept, its time is recorded
 // as listening and closing the reader stops it. Every wait is for a
 // condition, with a generous bound.
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QTest>
 #include <QWebEngineView>
@@ -97,9 +97,9 @@ class TestListening : public QObject {
     *seconds_ += 120;
     w->Listener().PlayPause();
     QCOMPARE(logic.CurrentState(), Listening::State::kPaused);
-    QVERIFY(WaitFor([&] {
-      return w->Controller().ShownChapter() == logic.Chapter() && SentenceMarked(*w);
-    }, 60'000));
+    QVERIFY(WaitFor(
+        [&] { return w->Controller().ShownChapter() == logic.Chapter() && SentenceMarked(*w); },
+        60'000));
     QVERIFY(logic.Offset() > 10);
 
     // F8 again stops it; the mark goes.
@@ -117,7 +117,8 @@ class TestListening : public QObject {
     w->close();
     QVERIFY(WaitFor([] {
       for (const RecordedStretch& r : LoadReadingStretches(*ProgramLibrary())) {
-        if (r.stretch.kind == ReadingKind::kListening && r.stretch.endedAt - r.stretch.startedAt >= 120)
+        if (r.stretch.kind == ReadingKind::kListening &&
+            r.stretch.endedAt - r.stretch.startedAt >= 120)
           return true;
       }
       return false;

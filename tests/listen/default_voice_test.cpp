@@ -20,7 +20,8 @@ TEST(DefaultVoice, PrefersAChineseVoiceThenEspeakNgsMandarin) {
   };
   const Case cases[] = {
       {"another synthesizer's Chinese voice", {english, pinyin, mandarin, other}, "xiaoyan"},
-      {"espeak-ng's Mandarin, not a variant nor Pinyin", {english, mandarinVariant, pinyin, mandarin},
+      {"espeak-ng's Mandarin, not a variant nor Pinyin",
+       {english, mandarinVariant, pinyin, mandarin},
        "Chinese (Mandarin)"},
       {"Pinyin Mandarin before nothing Chinese", {english, pinyin}, pinyin.name},
       {"only a variant", {english, mandarinVariant}, mandarinVariant.name},

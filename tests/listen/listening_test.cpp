@@ -54,9 +54,7 @@ class ServiceStandIn {
 
   std::size_t Queued() const { return marks_.size(); }
   int Cancels() const { return cancels_; }
-  bool Asked() {
-    return std::exchange(asked_, false);
-  }
+  bool Asked() { return std::exchange(asked_, false); }
   int Entered() const { return entered_; }
 
  private:
@@ -229,8 +227,8 @@ TEST(Listening, TheSleepTimerStopsAtTheEndOfASentence) {
   // Chapters of 10 sentences; a mark every 10 s from t=0 (sentence 0 at 0 s,
   // sentence 9 at 90 s, the end at 100 s, the next chapter's first at 110 s).
   const Case cases[] = {
-      {"after 1 minute: the sentence begun before the minute is read out", Listening::Sleep::kAfterMinutes,
-       1, 1, 6},
+      {"after 1 minute: the sentence begun before the minute is read out",
+       Listening::Sleep::kAfterMinutes, 1, 1, 6},
       {"at the end of this chapter", Listening::Sleep::kEndOfChapter, 0, 2, 0},
       {"after 2 chapters", Listening::Sleep::kAfterChapters, 2, 3, 0},
   };
@@ -267,7 +265,7 @@ TEST(Listening, AFailureAndAStopTurnItOff) {
   EXPECT_EQ(listening.WhyOff(), Listening::Ending::kFailed);
   EXPECT_EQ(listening.FailureMessage(), "gone");
   EXPECT_EQ(listening.SentenceIndex(), 2u);  // the place is kept
-  listening.MarkReached(0, "5");  // late marks change nothing once off
+  listening.MarkReached(0, "5");             // late marks change nothing once off
   EXPECT_EQ(listening.SentenceIndex(), 2u);
 
   listening.Start(0, 1, Chapter(20), 30);

@@ -13,8 +13,9 @@ TEST(SpeechMarkup, EscapesTextForXml) {
     const char* text;
     const char* expected;
   };
-  for (const Case& c : {Case{"a<b>&c", "a&lt;b&gt;&amp;c"}, Case{"\"x\" 'y'", "&quot;x&quot; &apos;y&apos;"},
-                        Case{"bell\a\x01 tab\t", "bell tab\t"}, Case{"你好", "你好"}}) {
+  for (const Case& c :
+       {Case{"a<b>&c", "a&lt;b&gt;&amp;c"}, Case{"\"x\" 'y'", "&quot;x&quot; &apos;y&apos;"},
+        Case{"bell\a\x01 tab\t", "bell tab\t"}, Case{"你好", "你好"}}) {
     EXPECT_EQ(XmlEscaped(c.text), c.expected) << c.text;
   }
 }

@@ -5,7 +5,9 @@
 
 #include "listen/speech_markup.h"
 
-Listening::Orders Listening::TakeOrders() { return std::exchange(orders_, {}); }
+Listening::Orders Listening::TakeOrders() {
+  return std::exchange(orders_, {});
+}
 
 Listening::Part Listening::MakePart(std::int64_t chapter, const GbkText& plainText) {
   Part part;
@@ -87,12 +89,17 @@ void Listening::NextSentence() {
 void Listening::SetSleep(std::int64_t nowMs, Sleep rule, int amount) {
   sleep_ = rule;
   switch (rule) {
-    case Sleep::kNone: break;
+    case Sleep::kNone:
+      break;
     case Sleep::kAfterMinutes:
       sleepAtMs_ = nowMs + static_cast<std::int64_t>(std::max(amount, 0)) * 60'000;
       break;
-    case Sleep::kAfterChapters: chaptersLeft_ = std::max(amount, 1); break;
-    case Sleep::kEndOfChapter: chaptersLeft_ = 1; break;
+    case Sleep::kAfterChapters:
+      chaptersLeft_ = std::max(amount, 1);
+      break;
+    case Sleep::kEndOfChapter:
+      chaptersLeft_ = 1;
+      break;
   }
 }
 
@@ -212,8 +219,8 @@ void Listening::EnterNextChapter() {
 void Listening::ChapterDone(std::int64_t nowMs) {
   (void)nowMs;
   sentence_ = current_.sentences.size();
-  const bool sleepNow = (sleep_ == Sleep::kAfterChapters || sleep_ == Sleep::kEndOfChapter) &&
-                        --chaptersLeft_ <= 0;
+  const bool sleepNow =
+      (sleep_ == Sleep::kAfterChapters || sleep_ == Sleep::kEndOfChapter) && --chaptersLeft_ <= 0;
   if (next_) {
     const bool queued = next_->firstMark >= 0;
     EnterNextChapter();

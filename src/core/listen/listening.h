@@ -101,7 +101,7 @@ class Listening final {
   struct Part {
     std::int64_t chapter = -1;
     std::vector<Sentence> sentences;
-    std::int64_t length = 0;     // characters of the plain text
+    std::int64_t length = 0;      // characters of the plain text
     std::int64_t firstMark = -1;  // the mark before sentence 0; + size(): the end
   };
   static Part MakePart(std::int64_t chapter, const GbkText& plainText);

@@ -16,8 +16,8 @@ ListeningChoices KeptListeningChoices(LibraryStore& store) {
   ListeningChoices choices;
   if (const std::optional<GbkText> rate = FindSetting(store, kRateKey)) {
     try {
-      choices.rate = std::clamp(std::stoi(*rate), SpeechEngine::kSlowestRate,
-                                SpeechEngine::kFastestRate);
+      choices.rate =
+          std::clamp(std::stoi(*rate), SpeechEngine::kSlowestRate, SpeechEngine::kFastestRate);
     } catch (const std::exception&) {
       // A damaged setting: the voice's own rate.
     }

@@ -29,7 +29,9 @@ bool IsOneOf(std::string_view c, std::initializer_list<const GbkText*> set) {
   return std::any_of(set.begin(), set.end(), [c](const GbkText* s) { return c == *s; });
 }
 
-bool IsLineBreak(std::string_view c) { return c == "\n" || c == "\r"; }
+bool IsLineBreak(std::string_view c) {
+  return c == "\n" || c == "\r";
+}
 
 bool IsBlank(std::string_view c) {
   return c == " " || c == "\t" || IsLineBreak(c) || c == "　"_gbk;

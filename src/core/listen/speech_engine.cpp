@@ -78,11 +78,12 @@ std::string DefaultVoice(const std::vector<SpeechVoice>& voices) {
   // A Chinese voice of another synthesizer ("zh", "zh-CN", ...) before
   // espeak-ng's Mandarin ("cmn"; its "cmn-..." voices read Latin letters
   // otherwise), before any other Chinese one (Cantonese), before the first.
-  const SpeechVoice* chosen = first([&](const SpeechVoice& v) {
-    return startsWith(v.language, "zh") && IsPlainVoice(v);
-  });
-  if (!chosen) chosen = first([](const SpeechVoice& v) { return v.language == "cmn" && IsPlainVoice(v); });
-  if (!chosen) chosen = first([&](const SpeechVoice& v) { return IsChinese(v) && IsPlainVoice(v); });
+  const SpeechVoice* chosen =
+      first([&](const SpeechVoice& v) { return startsWith(v.language, "zh") && IsPlainVoice(v); });
+  if (!chosen)
+    chosen = first([](const SpeechVoice& v) { return v.language == "cmn" && IsPlainVoice(v); });
+  if (!chosen)
+    chosen = first([&](const SpeechVoice& v) { return IsChinese(v) && IsPlainVoice(v); });
   if (!chosen) chosen = first([](const SpeechVoice& v) { return IsChinese(v); });
   return chosen ? chosen->name : voices.front().name;
 }
@@ -94,14 +95,21 @@ struct SpeechEngineCallbacks {
     SpeechEvent event;
     event.message = message;
     switch (type) {
-      case SPD_EVENT_BEGIN: event.kind = SpeechEvent::Kind::kBegin; break;
-      case SPD_EVENT_END: event.kind = SpeechEvent::Kind::kEnd; break;
-      case SPD_EVENT_CANCEL: event.kind = SpeechEvent::Kind::kCancel; break;
+      case SPD_EVENT_BEGIN:
+        event.kind = SpeechEvent::Kind::kBegin;
+        break;
+      case SPD_EVENT_END:
+        event.kind = SpeechEvent::Kind::kEnd;
+        break;
+      case SPD_EVENT_CANCEL:
+        event.kind = SpeechEvent::Kind::kCancel;
+        break;
       case SPD_EVENT_INDEX_MARK:
         event.kind = SpeechEvent::Kind::kMark;
         event.mark = mark ? mark : "";
         break;
-      default: return;  // pause and resume are not asked for
+      default:
+        return;  // pause and resume are not asked for
     }
     std::lock_guard lock(registryMutex);
     const auto found = Registry().find(static_cast<int>(client));
@@ -140,15 +148,13 @@ std::unique_ptr<SpeechEngine> SpeechEngine::Open(const std::string& address, std
   // the library (which keeps a little of every failed attempt). The user's
   // default service is started by the library when it is not running.
   const char* fromEnvironment = std::getenv("SPEECHD_ADDRESS");
-  const std::string named =
-      !address.empty() ? address : (fromEnvironment ? fromEnvironment : "");
+  const std::string named = !address.empty() ? address : (fromEnvironment ? fromEnvironment : "");
   if (named.compare(0, prefix.size(), prefix) == 0 && !SocketAnswers(named.substr(prefix.size()))) {
     if (error) *error = kNoSpeechServiceMessage;
     return nullptr;
   }
-  SPDConnection* connection =
-      spd_open2("tavelin", "listening", nullptr, SPD_MODE_THREADED, parsed,
-                /*autospawn=*/address.empty() ? 1 : 0, &addressError);
+  SPDConnection* connection = spd_open2("tavelin", "listening", nullptr, SPD_MODE_THREADED, parsed,
+                                        /*autospawn=*/address.empty() ? 1 : 0, &addressError);
   if (!connection) {
     if (error) {
       *error = kNoSpeechServiceMessage;
@@ -259,27 +265,31 @@ bool SpeechEngine::SetRate(int rate) {
 std::vector<SpeechVoice> SpeechEngine::Voices() {
   auto voices = std::make_shared<std::vector<SpeechVoice>>();
   auto* connection = static_cast<SPDConnection*>(connection_);
-  Bounded([connection, voices] {
-    SPDVoice** list = spd_list_synthesis_voices(connection);
-    if (!list) return false;
-    for (SPDVoice** v = list; *v; ++v) {
-      voices->push_back({(*v)->name ? (*v)->name : "", (*v)->language ? (*v)->language : "",
-                         (*v)->variant ? (*v)->variant : ""});
-    }
-    free_spd_voices(list);
-    return true;
-  }, kVoiceListTimeout);
+  Bounded(
+      [connection, voices] {
+        SPDVoice** list = spd_list_synthesis_voices(connection);
+        if (!list) return false;
+        for (SPDVoice** v = list; *v; ++v) {
+          voices->push_back({(*v)->name ? (*v)->name : "", (*v)->language ? (*v)->language : "",
+                             (*v)->variant ? (*v)->variant : ""});
+        }
+        free_spd_voices(list);
+        return true;
+      },
+      kVoiceListTimeout);
   return *voices;
 }
 
 bool SpeechEngine::SetVoice(const std::string& name) {
   auto* connection = static_cast<SPDConnection*>(connection_);
-  return Bounded([connection, name] { return spd_set_synthesis_voice(connection, name.c_str()) == 0; });
+  return Bounded(
+      [connection, name] { return spd_set_synthesis_voice(connection, name.c_str()) == 0; });
 }
 
 bool SpeechEngine::SetOutputModule(const std::string& name) {
   auto* connection = static_cast<SPDConnection*>(connection_);
-  return Bounded([connection, name] { return spd_set_output_module(connection, name.c_str()) == 0; });
+  return Bounded(
+      [connection, name] { return spd_set_output_module(connection, name.c_str()) == 0; });
 }
 
 bool SpeechEngine::Alive() {

@@ -10,11 +10,21 @@ std::string XmlEscaped(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
       default:
         if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') break;
         out += c;
@@ -23,9 +33,8 @@ std::string XmlEscaped(std::string_view text) {
   return out;
 }
 
-std::vector<std::string> SpeechDocuments(const std::vector<Sentence>& sentences,
-                                         std::size_t first, std::size_t end,
-                                         std::int64_t firstMark) {
+std::vector<std::string> SpeechDocuments(const std::vector<Sentence>& sentences, std::size_t first,
+                                         std::size_t end, std::int64_t firstMark) {
   std::vector<std::string> documents;
   end = std::min(end, sentences.size());
   std::string body;
@@ -37,8 +46,8 @@ std::vector<std::string> SpeechDocuments(const std::vector<Sentence>& sentences,
     inBody = 0;
   };
   for (std::size_t i = first; i < end; ++i) {
-    body += "<mark name=\"" + std::to_string(firstMark + static_cast<std::int64_t>(i - first)) +
-            "\"/>";
+    body +=
+        "<mark name=\"" + std::to_string(firstMark + static_cast<std::int64_t>(i - first)) + "\"/>";
     body += XmlEscaped(GbkToUtf8(sentences[i].text));
     ++inBody;
     if (inBody >= kSentencesPerChunk || body.size() >= kBytesPerChunk) close();

@@ -30,9 +30,8 @@ std::string XmlEscaped(std::string_view text);
 // text is converted from GBK, escaped and preceded by the mark named
 // `firstMark + (its index - first)`; a document ends after
 // kSentencesPerChunk sentences or once it holds kBytesPerChunk bytes of text.
-std::vector<std::string> SpeechDocuments(const std::vector<Sentence>& sentences,
-                                         std::size_t first, std::size_t end,
-                                         std::int64_t firstMark);
+std::vector<std::string> SpeechDocuments(const std::vector<Sentence>& sentences, std::size_t first,
+                                         std::size_t end, std::int64_t firstMark);
 
 // The number a mark's name carries, or none for a name that is not a
 // non-negative decimal number.

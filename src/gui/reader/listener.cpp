@@ -41,7 +41,7 @@ struct RateChoice {
   const char* caption;
   int rate;
 };
-constexpr RateChoice kRates[] = {{"很慢", -60}, {"慢", -30}, {"正常", 0},
+constexpr RateChoice kRates[] = {{"很慢", -60}, {"慢", -30},  {"正常", 0},
                                  {"快", 30},    {"很快", 60}, {"最快", 90}};
 
 // The sleep timer's choices.
@@ -66,13 +66,14 @@ constexpr SleepChoice kSleeps[] = {
 // out of view. An empty sentence takes the mark away. The page's own
 // elements stay as they are.
 QString MarkSentenceScript(const QString& sentence, double fraction) {
-  const QString arguments =
-      QString::fromUtf8(QJsonDocument(QJsonArray{sentence, fraction}).toJson(QJsonDocument::Compact));
+  const QString arguments = QString::fromUtf8(
+      QJsonDocument(QJsonArray{sentence, fraction}).toJson(QJsonDocument::Compact));
   return QStringLiteral(
              "(function(t,hint){"
              "var box=document.getElementById('tavelin-listening');if(box)box.remove();"
              "if(!t||!document.body)return false;"
-             "var w=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT),nodes=[],text='',n;"
+             "var "
+             "w=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT),nodes=[],text='',n;"
              "while((n=w.nextNode())){nodes.push([n,text.length]);text+=n.data;}"
              "var target=hint*text.length,best=-1,at=text.indexOf(t);"
              "while(at>=0){if(best<0||Math.abs(at-target)<Math.abs(best-target))best=at;"
@@ -111,8 +112,7 @@ Listener::Listener(ReaderController& controller, QWebEngineView& view, QWidget& 
   connect(&drain_, &QTimer::timeout, this, &Listener::Drain);
   aliveCheck_.setInterval(kAliveCheckMs);
   connect(&aliveCheck_, &QTimer::timeout, this, &Listener::CheckAlive);
-  connect(&controller_, &ReaderController::chapterPreparedAhead, this,
-          &Listener::ChapterAvailable);
+  connect(&controller_, &ReaderController::chapterPreparedAhead, this, &Listener::ChapterAvailable);
   connect(&controller_, &ReaderController::chapterReady, this,
           [this](int index, const QString&, qint64) { ChapterAvailable(index); });
   connect(&view_, &QWebEngineView::loadFinished, this, [this] {
@@ -235,7 +235,8 @@ void Listener::FillVoices() {
                              QString::fromStdString(v.name));
       }
       const std::string chosen = l.voice_.empty() ? fallback : l.voice_;
-      l.voiceBox_->setCurrentIndex(std::max(0, l.voiceBox_->findData(QString::fromStdString(chosen))));
+      l.voiceBox_->setCurrentIndex(
+          std::max(0, l.voiceBox_->findData(QString::fromStdString(chosen))));
       if (l.voice_.empty() && l.engine_) l.engine_->SetVoice(fallback);
     });
   });
@@ -252,8 +253,8 @@ void Listener::Toggle() {
   if (!Connect()) return;
   message_.clear();
   wantedChapter_ = -1;
-  const std::int64_t place =
-      static_cast<std::int64_t>(progress_.Fraction() * static_cast<double>(progress_.ShownLength()));
+  const std::int64_t place = static_cast<std::int64_t>(
+      progress_.Fraction() * static_cast<double>(progress_.ShownLength()));
   listening_.Start(Now(), chapter, *text, place);
   ApplySleepChoice(sleepBox_->currentIndex());
   Carry();
@@ -330,9 +331,14 @@ void Listener::Carry() {
     drain_.stop();
     aliveCheck_.stop();
     switch (listening_.WhyOff()) {
-      case Listening::Ending::kSleep: note_->setText("定时停止。"); break;
-      case Listening::Ending::kEndOfBook: note_->setText("全书读完了。"); break;
-      default: break;
+      case Listening::Ending::kSleep:
+        note_->setText("定时停止。");
+        break;
+      case Listening::Ending::kEndOfBook:
+        note_->setText("全书读完了。");
+        break;
+      default:
+        break;
     }
     if (listening_.WhyOff() != Listening::Ending::kSleep &&
         listening_.WhyOff() != Listening::Ending::kEndOfBook)
@@ -422,9 +428,8 @@ void Listener::ShowSentence() {
   if (!sentence || controller_.ShownChapter() != listening_.Chapter()) return;
   progress_.ListenedAt(sentence->start);
   const double length = static_cast<double>(std::max<qint64>(progress_.ShownLength(), 1));
-  view_.page()->runJavaScript(
-      MarkSentenceScript(QString::fromStdString(GbkToUtf8(sentence->text)),
-                         static_cast<double>(sentence->start) / length));
+  view_.page()->runJavaScript(MarkSentenceScript(QString::fromStdString(GbkToUtf8(sentence->text)),
+                                                 static_cast<double>(sentence->start) / length));
   emit sentenceChanged();
 }
 

@@ -41,7 +41,8 @@ PrivateSpeechService::PrivateSpeechService() {
   Write(folder_ + "/conf/modules/espeak-ng.conf", "");
   Write(folder_ + "/conf/modules/wavfile.conf",
         "GenericExecuteSynth \"printf %s \\'$DATA\\' | espeak-ng -v cmn -s $RATE --stdin -w " +
-            folder_ + "/wav/rate$RATE.wav\"\n"
+            folder_ +
+            "/wav/rate$RATE.wav\"\n"
             "GenericCmdDependency \"espeak-ng\"\n"
             "GenericLanguage \"zh\" \"cmn\" \"utf-8\"\n"
             "AddVoice \"zh\" \"MALE1\" \"cmn\"\n"
@@ -76,13 +77,11 @@ bool PrivateSpeechService::Start() {
   const std::string run = folder_ + "/run";
   // It ends by itself half a minute after its last client, should the test
   // be killed before it can end it.
-  std::vector<std::string> args = {"speech-dispatcher", "--run-single",
-                                   "--timeout", "30",
-                                   "--config-dir", folder_ + "/conf",
-                                   "--socket-path", run + "/speechd.sock",
-                                   "--pid-file", run + "/speechd.pid",
-                                   "--log-dir", folder_ + "/log",
-                                   "--module-dir", TAVELIN_SPEECH_MODULE_DIR};
+  std::vector<std::string> args = {
+      "speech-dispatcher", "--run-single",           "--timeout",     "30",
+      "--config-dir",      folder_ + "/conf",        "--socket-path", run + "/speechd.sock",
+      "--pid-file",        run + "/speechd.pid",     "--log-dir",     folder_ + "/log",
+      "--module-dir",      TAVELIN_SPEECH_MODULE_DIR};
   std::vector<std::string> env = {"HOME=" + folder_ + "/home", "XDG_RUNTIME_DIR=" + run,
                                   "XDG_CONFIG_HOME=" + folder_ + "/home/.config",
                                   "XDG_CACHE_HOME=" + folder_ + "/home/.cache",
@@ -113,8 +112,8 @@ bool PrivateSpeechService::Start() {
   const std::string output = folder_ + "/log/output.txt";
   posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&files, 1, 2);
-  const int spawned = posix_spawnp(&pid_, "speech-dispatcher", &files, &attributes,
-                                   argv.data(), envp.data());
+  const int spawned =
+      posix_spawnp(&pid_, "speech-dispatcher", &files, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) {
