@@ -15,6 +15,7 @@ TAVELIN_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool fonts-noto-cjk openbox qt6-translations-l10n
   curl python3 python3-lxml dbus-daemon rclone qtkeychain-qt6-dev
+  libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   dpkg-dev lintian appstream desktop-file-utils file
 )
 

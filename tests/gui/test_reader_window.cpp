@@ -360,7 +360,8 @@ class TestReaderWindow : public QObject {
                      U("加入书架"),    QString(),        U("阅读设置..."), U("查找..."),
                      U("全文搜索..."), U("净化规则..."), U("复制"),        U("放大字号"),
                      U("缩小字号"),    U("默认字号"),    U("全屏阅读"),    U("自动滚屏"),
-                     QString(),        U("下载全书"),    U("导出TXT"),     U("导出EPUB")}));
+                     U("朗读"),        QString(),        U("下载全书"),    U("导出TXT"),
+                     U("导出EPUB")}));
 
     // The tip: not over the first item at first (that answer is the start
     // value), then each new item's title, hidden below the last item and

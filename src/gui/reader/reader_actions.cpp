@@ -127,6 +127,17 @@ std::vector<ReaderAction> MakeReaderActions() {
        &R::ToggleAutoScroll,
        &R::ChapterOnShow,
        &R::AutoScrolling},
+      // The chapter read aloud by the speech service.
+      {"ListenAction",
+       "朗读",
+       2,
+       {QKeySequence(Qt::Key_F8)},
+       {{Qt::Key_F8}},
+       "F8\t朗读：开始 / 停止（朗读条：暂停、上一句 / 下一句、语速、声音、定时停止）",
+       106,
+       &R::ToggleListening,
+       &R::ChapterOnShow,
+       &R::Listening},
       // The library's items: the whole book for reading offline, and export.
       {"DownloadBookAction", "下载全书", 3, {}, {}, nullptr, 0, &R::DownloadBook},
       {"ExportTxtAction", "导出TXT", 3, {}, {}, nullptr, 0, &R::ExportTxt},

@@ -46,6 +46,10 @@ class ReaderCommands {
   virtual void ToggleAutoScroll() = 0;
   virtual void AutoScrollFaster() = 0;
   virtual void AutoScrollSlower() = 0;
+  // "朗读" on or off.
+  virtual void ToggleListening() = 0;
+  // Whether listening is on.
+  virtual bool Listening() const = 0;
   // Whether a chapter is shown (what auto-scroll moves).
   virtual bool ChapterOnShow() const = 0;
   // Whether auto-scroll runs.

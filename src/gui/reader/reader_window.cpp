@@ -30,6 +30,7 @@
 #include "gui/notices/about_window.h"
 #include "gui/notices/ticker_driver.h"
 #include "gui/reader/auto_scroller.h"
+#include "gui/reader/listener.h"
 #include "gui/reader/book_info_view.h"
 #include "gui/reader/chapter_list_view.h"
 #include "gui/reader/reader_colours.h"
@@ -480,6 +481,8 @@ void ReaderWindow::closeEvent(QCloseEvent* event) {
   // The close steps: the loads are asked to stop (their transfers end and
   // they write nothing more), so that no request of a closed reader goes on.
   controller_->Stop();
+  // Listening stops with the reader.
+  listener_->Stop();
   // The place in the book is kept as it was left.
   progress_->SaveSoon();
   event->accept();
@@ -592,6 +595,7 @@ void ReaderWindow::PrepareReadingComfort() {
   connect(autoScroller_, &AutoScroller::nextChapterWanted, this, [this] {
     if (!controller_->StepChapter(+1)) autoScroller_->StopAtLastChapter();
   });
+  listener_ = new ::Listener(*controller_, *chapterView_, *ui_->ReadingView, *this, *progress_);
   connect(viewActions_, &ReadingViewActions::chapterStepWanted, this, [this](int step) {
     // Back from a chapter's top: the previous chapter shows from its end.
     if (step < 0 && Book().current > 0) landAtEndChapter_ = Book().current - 1;
@@ -625,6 +629,16 @@ void ReaderWindow::AutoScrollFaster() {
 
 void ReaderWindow::AutoScrollSlower() {
   autoScroller_->Slower();
+}
+
+void ReaderWindow::ToggleListening() {
+  // Only a chapter on show is read; stopping is always possible.
+  if (!ChapterOnShow() && !Listening()) return;
+  listener_->Toggle();
+}
+
+bool ReaderWindow::Listening() const {
+  return listener_->On();
 }
 
 bool ReaderWindow::ChapterOnShow() const {

@@ -20,6 +20,7 @@ class ReaderWindow;
 }
 class AutoScroller;
 class ChapterListView;
+class Listener;
 class QIcon;
 class QMenu;
 class ReaderLayout;
@@ -118,6 +119,9 @@ class ReaderWindow final : public QWidget, public ReaderCommands {
   bool ChapterOnShow() const override;
   bool AutoScrolling() const override;
   AutoScroller& Scroller() const { return *autoScroller_; }
+  void ToggleListening() override;
+  bool Listening() const override;
+  ::Listener& Listener() const { return *listener_; }
 
  signals:
   // A bookmark of the book was written: its id and title.
@@ -171,6 +175,7 @@ class ReaderWindow final : public QWidget, public ReaderCommands {
   TickerDriver* readerTicker_ = nullptr;  // above the chapter panel
   ReadingViewActions* viewActions_ = nullptr;
   AutoScroller* autoScroller_ = nullptr;
+  ::Listener* listener_ = nullptr;
   QPointer<QWidget> mainWindow_;
   int hotKeyId_ = 0;
   // The chapter to show from its end (Page Up at the top of a chapter).

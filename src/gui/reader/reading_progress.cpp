@@ -17,6 +17,7 @@
 #include "gui/reader/reading_time.h"
 #include "gui/sync/sync_service.h"
 #include "library/chapter_lists.h"
+#include "reader/text_position.h"
 #include "scrape/character_references.h"
 #include "sync/sync_library.h"
 
@@ -192,8 +193,20 @@ void ReadingProgressRecorder::PageLoaded(bool ok) {
   emit chapterPageShown();
 }
 
+void ReadingProgressRecorder::SetListening(bool on) {
+  if (on == listening_) return;
+  listening_ = on;
+  // Where the voice stopped is kept at once.
+  if (!on && recording_.Place()) SaveSoon();
+}
+
+void ReadingProgressRecorder::ListenedAt(qint64 offset) {
+  if (!recording_.Place() || readyLength_ <= 0) return;
+  Follow(recording_.Scrolled(FractionAtOffset(readyLength_, offset)));
+}
+
 void ReadingProgressRecorder::ScrollChanged() {
-  if (!recording_.Place()) return;
+  if (!recording_.Place() || listening_) return;
   // One question to the page at a time; a scroll meanwhile asks again.
   if (queryRunning_) {
     queryAgain_ = true;

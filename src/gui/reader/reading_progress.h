@@ -57,6 +57,12 @@ class ReadingProgressRecorder final : public QObject {
 
   // Writes the reader's place now, on a job.
   void SaveSoon();
+
+  // Listening: while it is on, the place is the sentence being read, given
+  // as a character offset into the chapter shown, and the page's scrolling
+  // (which follows the voice) is not taken for the reader's own.
+  void SetListening(bool on);
+  void ListenedAt(qint64 offset);
   // "加入书架": puts the book on the shelf, on a job.
   void AddBookToShelf();
 
@@ -109,6 +115,7 @@ class ReadingProgressRecorder final : public QObject {
   std::optional<ResumeDecision> restore_;
   bool queryRunning_ = false;
   bool queryAgain_ = false;
+  bool listening_ = false;
 };
 
 // Makes the program's end (the close of `mainWindow`, which ends the

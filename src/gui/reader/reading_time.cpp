@@ -92,6 +92,14 @@ void ReadingTimeRecorder::AutoScrollStopped() {
   recorder_.AutoScrollStopped(Now());
 }
 
+void ReadingTimeRecorder::ListeningStarted() {
+  recorder_.ListeningStarted(Now());
+}
+
+void ReadingTimeRecorder::ListeningStopped() {
+  recorder_.ListeningStopped(Now());
+}
+
 void ReadingTimeRecorder::Tick() {
   recorder_.Tick(Now());
 }

@@ -38,6 +38,9 @@ class ReadingTimeRecorder final : public QObject {
   // Auto-scroll began or stopped moving the page (a pause is a stop).
   void AutoScrollStarted();
   void AutoScrollStopped();
+  // Listening began or stopped speaking (a pause is a stop).
+  void ListeningStarted();
+  void ListeningStopped();
   // What the timer does every kTickMs: lets an idle stretch end.
   void Tick();
 
