@@ -79,7 +79,7 @@ class TestListening : public QObject {
     QVERIFY(w);
     QCOMPARE(w->Controller().ShownChapter(), 1);
     w->ToggleListening();
-    QVERIFY(w->Listening());
+    QVERIFY(WaitFor([&] { return w->Listening(); }));
     QVERIFY(w->Listener().Bar().isVisible());
     // The service reports the sentences as the voice reaches them.
     QVERIFY(WaitFor([&] { return w->Listener().Logic().SentenceIndex() >= 2; }, 60'000));
@@ -129,7 +129,7 @@ class TestListening : public QObject {
     QPointer<ReaderWindow> w = ReadAt(3);
     QVERIFY(w);
     w->ToggleListening();
-    QVERIFY(w->Listening());
+    QVERIFY(WaitFor([&] { return w->Listening(); }));
     auto* rate = w->Listener().Bar().findChild<QComboBox*>("ListenRateBox");
     QVERIFY(rate);
     const int fast = rate->findText("很快");

@@ -28,13 +28,6 @@ namespace {
 // The plain text of chapter `index` of `book` as the library keeps it (the
 // reader keeps every chapter it shows or reads ahead); none when it is not
 // kept.
-std::optional<GbkText> KeptPlainText(const ReaderBook& book, int index) {
-  if (index < 0 || index >= static_cast<int>(book.chapters.size())) return std::nullopt;
-  const std::optional<KeptChapter> kept =
-      FindReadChapter(LibraryKeyOf(book), std::to_string(book.chapters[index].number));
-  if (!kept) return std::nullopt;
-  return ChapterBodyText(kept->text);
-}
 
 // The speech rates offered, on the service's scale.
 struct RateChoice {
@@ -192,23 +185,6 @@ std::int64_t Listener::Now() const {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool Listener::Connect() {
-  if (engine_ && engine_->Alive()) return true;
-  engine_.reset();
-  std::string error;
-  // The user's own service (SPEECHD_ADDRESS when set), started when it is
-  // not running; every wait bounded.
-  engine_ = SpeechEngine::Open({}, &error);
-  if (!engine_) {
-    Fail(QString::fromStdString(error));
-    return false;
-  }
-  engine_->SetRate(rate_);
-  if (!voice_.empty()) engine_->SetVoice(voice_);
-  FillVoices();
-  return true;
-}
-
 void Listener::FillVoices() {
   if (voicesAsked_) return;
   voicesAsked_ = true;
@@ -243,19 +219,50 @@ void Listener::FillVoices() {
 }
 
 void Listener::Toggle() {
-  if (On()) return Stop();
+  if (On() || starting_) return Stop();
   const int chapter = controller_.ShownChapter();
-  const std::optional<GbkText> text = KeptPlainText(controller_.Book(), chapter);
-  if (!text) {
+  const ReaderBook& book = controller_.Book();
+  if (chapter < 0 || chapter >= static_cast<int>(book.chapters.size())) {
     Fail("这一章还没有打开，无法朗读。");
     return;
   }
-  if (!Connect()) return;
+  // The chapter's text comes from the library and the service may have to
+  // be started: both on a job, so that the window never waits for either.
+  starting_ = true;
+  const int generation = ++generation_;
+  const bool connected = engine_ && engine_->Alive();
+  StartJob([listener = QPointer<Listener>(this), generation, chapter, connected,
+            key = LibraryKeyOf(book), id = std::to_string(book.chapters[chapter].number)] {
+    std::optional<GbkText> text;
+    if (const std::optional<KeptChapter> kept = FindReadChapter(key, id))
+      text = ChapterBodyText(kept->text);
+    std::shared_ptr<SpeechEngine> engine;
+    std::string error;
+    // The user's own service (SPEECHD_ADDRESS when set), started when it is
+    // not running; every wait bounded.
+    if (text && !connected) engine = SpeechEngine::Open({}, &error);
+    PostToWindowThread(listener, [=](Listener& l) {
+      if (generation != l.generation_) return;
+      l.starting_ = false;
+      if (!text) return l.Fail("这一章还没有打开，无法朗读。");
+      if (!connected && !engine) return l.Fail(QString::fromStdString(error));
+      l.Begin(chapter, *text, engine);
+    });
+  });
+}
+
+void Listener::Begin(int chapter, const GbkText& text, std::shared_ptr<SpeechEngine> engine) {
+  if (engine) {
+    engine_ = std::move(engine);
+    engine_->SetRate(rate_);
+    if (!voice_.empty()) engine_->SetVoice(voice_);
+    FillVoices();
+  }
   message_.clear();
   wantedChapter_ = -1;
   const std::int64_t place = static_cast<std::int64_t>(
       progress_.Fraction() * static_cast<double>(progress_.ShownLength()));
-  listening_.Start(Now(), chapter, *text, place);
+  listening_.Start(Now(), chapter, text, place);
   ApplySleepChoice(sleepBox_->currentIndex());
   Carry();
   drain_.start();
@@ -268,8 +275,25 @@ void Listener::Toggle() {
   ShowSentence();
 }
 
+void Listener::WithChapterText(
+    int index, std::function<void(Listener&, const std::optional<GbkText>&)> then) {
+  const ReaderBook& book = controller_.Book();
+  if (index < 0 || index >= static_cast<int>(book.chapters.size())) return;
+  StartJob([listener = QPointer<Listener>(this), generation = generation_, then = std::move(then),
+            key = LibraryKeyOf(book), id = std::to_string(book.chapters[index].number)] {
+    std::optional<GbkText> text;
+    if (const std::optional<KeptChapter> kept = FindReadChapter(key, id))
+      text = ChapterBodyText(kept->text);
+    PostToWindowThread(listener, [then, text, generation](Listener& l) {
+      if (generation == l.generation_ && l.On()) then(l, text);
+    });
+  });
+}
+
 void Listener::Stop() {
   const bool was = speaking_;
+  starting_ = false;
+  ++generation_;
   if (listening_.On()) listening_.Stop();
   Carry();
   drain_.stop();
@@ -355,11 +379,14 @@ void Listener::GiveNextChapter() {
     Carry();
     return;
   }
-  if (const std::optional<GbkText> text = KeptPlainText(controller_.Book(), wantedChapter_)) {
-    const int index = std::exchange(wantedChapter_, -1);
-    listening_.NextChapter(index, *text);
-    Carry();
-  }
+  const int wanted = wantedChapter_;
+  WithChapterText(wanted, [wanted](Listener& l, const std::optional<GbkText>& text) {
+    // Not kept yet: it is given when the reader has it (ChapterAvailable).
+    if (!text || l.wantedChapter_ != wanted) return;
+    l.wantedChapter_ = -1;
+    l.listening_.NextChapter(wanted, *text);
+    l.Carry();
+  });
 }
 
 void Listener::ChapterAvailable(int index) {
@@ -369,11 +396,12 @@ void Listener::ChapterAvailable(int index) {
   } else if (index != listening_.Chapter() && index != wantedChapter_ &&
              index == controller_.ShownChapter()) {
     // The reader went to another chapter: listening follows from its start.
-    if (const std::optional<GbkText> text = KeptPlainText(controller_.Book(), index)) {
-      wantedChapter_ = -1;
-      listening_.Start(Now(), index, *text, 0);
-      Carry();
-    }
+    WithChapterText(index, [index](Listener& l, const std::optional<GbkText>& text) {
+      if (!text || l.controller_.ShownChapter() != index) return;
+      l.wantedChapter_ = -1;
+      l.listening_.Start(l.Now(), index, *text, 0);
+      l.Carry();
+    });
   }
 }
 

@@ -69,7 +69,14 @@ class Listener final : public QObject {
 
  private:
   void BuildBar();
-  bool Connect();
+  // Begins listening to chapter `chapter` (its plain text `text`) with
+  // `engine` (null: the one already connected).
+  void Begin(int chapter, const GbkText& text, std::shared_ptr<SpeechEngine> engine);
+  // Reads chapter `index`'s kept text on a job and hands it (nothing when
+  // the chapter is not kept) to `then` on the window thread, unless
+  // listening was stopped or started again meanwhile.
+  void WithChapterText(int index,
+                       std::function<void(Listener&, const std::optional<GbkText>&)> then);
   void Carry();
   void Drain();
   void CheckAlive();
@@ -92,7 +99,7 @@ class Listener final : public QObject {
   QPointer<QWidget> window_;
   ReadingProgressRecorder& progress_;
   Listening listening_;
-  std::unique_ptr<SpeechEngine> engine_;
+  std::shared_ptr<SpeechEngine> engine_;
   QTimer drain_;
   QTimer aliveCheck_;
   QFrame* bar_;
@@ -107,4 +114,6 @@ class Listener final : public QObject {
   int wantedChapter_ = -1;  // the next chapter asked for and not given yet
   bool speaking_ = false;   // what the reading statistics were told last
   bool voicesAsked_ = false;
+  bool starting_ = false;  // the chapter and the service are being fetched
+  int generation_ = 0;     // counts starts and stops: a late answer of an old one is dropped
 };
