@@ -188,7 +188,10 @@ std::string ReaderConfigNote() {
   return "The addresses may also be set in $XDG_CONFIG_HOME/tavelin/tavelin.conf\n"
          "(else ~/.config/tavelin/tavelin.conf) as lines \"site-url = URL\",\n"
          "\"notice-url = URL\" and \"asset-url = URL\"; the command line comes first,\n"
-         "then the environment, then that file.\n";
+         "then the environment, then that file.\n"
+         "Sync through a WebDAV folder may be set there too, as lines\n"
+         "\"sync-url = URL\" and \"sync-user = NAME\", with the password in the\n"
+         "environment variable TAVELIN_SYNC_PASSWORD.\n";
 }
 
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, int* exitCode,
