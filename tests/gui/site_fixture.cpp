@@ -1,7 +1,9 @@
 #include "site_fixture.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,6 +12,7 @@
 
 #include <cstdlib>
 
+#include "base/jobs_running.h"
 #include "base/shared_state.h"
 #include "gui/kit/app_font.h"
 #include "library/library_store.h"
@@ -43,6 +46,14 @@ SiteFixture::SiteFixture(const sample_site::SampleSiteOptions& options)
 }
 
 SiteFixture::~SiteFixture() {
+  // The jobs of this case end first, with the window thread answering their
+  // calls meanwhile: none of them then runs into the next case, or into the
+  // destructors of static objects when the test returns from main.
+  QDeadlineTimer deadline(10'000);
+  while (JobsRunning() > 0 && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(2);
+  }
   site_->Stop();
   // The library lies in this test's home, which goes with the fixture.
   CloseProgramLibrary();

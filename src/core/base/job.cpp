@@ -1,4 +1,5 @@
 #include "base/job.h"
+#include "base/jobs_running.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,7 +17,13 @@ struct JobHandle::State {
 namespace {
 // The state of the job running on this thread (null elsewhere).
 thread_local JobHandle::State* currentJob = nullptr;
+// The jobs started and not yet returned.
+std::atomic<int> jobsRunning{0};
 }  // namespace
+
+int JobsRunning() {
+  return jobsRunning.load();
+}
 
 void JobHandle::RequestStop() const {
   if (state_) state_->stopRequested.store(true);
@@ -45,6 +52,7 @@ bool JobHandle::WaitFinished(int timeoutMs) const {
 
 JobHandle StartJob(std::function<void()> procedure) {
   auto state = std::make_shared<JobHandle::State>();
+  ++jobsRunning;
   std::thread([state, procedure = std::move(procedure)]() mutable {
     currentJob = state.get();
     procedure();
@@ -58,6 +66,9 @@ JobHandle StartJob(std::function<void()> procedure) {
       state->finished = true;
     }
     state->finishedChanged.notify_all();
+    // Last: nothing of the job's is touched after this.
+    state = nullptr;
+    --jobsRunning;
   }).detach();
   return JobHandle(std::move(state));
 }

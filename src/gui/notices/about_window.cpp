@@ -1,7 +1,13 @@
 #include "gui/notices/about_window.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 #include "gui/kit/text_convert.h"
 #include "gui/reader/reader_actions.h"
@@ -29,8 +35,22 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent), ui_(new Ui::AboutWi
   }
   keys->adjustSize();
   grid->setGeometry(keys->rect());  // the rows get their widths before the box shows
-  keys->move(0, height());
-  resize(std::max(width(), keys->width()), height() + keys->height() + 8);
+  // The list scrolls where the screen is too low for all of it (a small or
+  // scaled screen): the box, its frame too, stays inside the work area.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName("KeysScroll");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(keys);
+  const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  // Room for a title bar and the lower frame besides the box itself.
+  constexpr int kFrameRoom = 56;
+  const int room = screen ? screen->availableGeometry().height() - height() - kFrameRoom - 8
+                          : keys->height();
+  const int shown = std::clamp(room, std::min(keys->height(), 80), keys->height());
+  const int scrollBar = shown < keys->height() ? scroll->verticalScrollBar()->sizeHint().width() : 0;
+  scroll->setGeometry(0, height(), keys->width() + scrollBar, shown);
+  resize(std::max(width(), scroll->width()), height() + shown + 8);
   setFixedSize(size());
   // The created handler: the texts are set whatever the form says.
   ui_->VersionLabel->setText(ToQt(AboutVersionText()));

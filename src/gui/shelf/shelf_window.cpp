@@ -84,7 +84,9 @@ ShelfWindow::ShelfWindow(QWidget* parent)
   connect(statsButton, &QPushButton::clicked, this, [] { OpenReadingStatistics(); });
   auto* syncButton = new QPushButton(QString::fromUtf8("同步"), this);
   syncButton->setObjectName("SyncButton");
-  ui_->toolRow->addWidget(syncButton);
+  syncButton->setToolTip(QString::fromUtf8("通过 WebDAV 文件夹在几台电脑之间同步书架和阅读进度"));
+  // At the far end of the lower row: the upper one is full on a small screen.
+  ui_->bookRow->addWidget(syncButton);
   connect(syncButton, &QPushButton::clicked, this, [] { SyncForm::Open(); });
   connect(ui_->SortCombo, &QComboBox::activated, this,
           [this](int index) { SortBy(static_cast<ShelfSort>(index)); });
